@@ -1,0 +1,100 @@
+// The dose calculator dialog: a side tool that converts a bolus between mg and
+// mg/kg and an infusion rate between mg/kg/h and µg/kg/min. It never touches
+// the timeline or the simulation.
+import { CalculatorEngine, parseNumber } from './pkCore.js';
+
+const DEFAULT_WEIGHT_TEXT = '70';
+const DEFAULT_WEIGHT = 70;
+const OPEN_CLASS = 'is-open';
+
+/**
+ * The value rounded to `decimals` places, an exact half going away from zero,
+ * written with every decimal. Rounding is done on the exact double value, so
+ * 0.075 (stored just below the half) gives 0.07.
+ * Non-finite values give empty text.
+ */
+export function formatFixed(value, decimals) {
+    if (!Number.isFinite(value)) {
+        return '';
+    }
+    // toFixed rounds the exact binary value with halves away from zero, but
+    // falls back to exponent form from 1e21 up; such doubles are whole numbers,
+    // so their exact digits come from BigInt.
+    if (Math.abs(value) >= 1e21) {
+        const whole = BigInt(value).toString();
+        return decimals > 0 ? `${whole}.${'0'.repeat(decimals)}` : whole;
+    }
+    return value.toFixed(decimals);
+}
+
+/** The calculator's weight: the field read as a number, 70 when unreadable or 0. */
+export function readCalculatorWeight(text) {
+    const weight = parseNumber(text);
+    return Number.isNaN(weight) || weight === 0 ? DEFAULT_WEIGHT : weight;
+}
+
+function byId(id) {
+    return document.getElementById(id);
+}
+
+// Each conversion: source id, target id, computation, decimals written.
+function conversions(weightField) {
+    const weight = () => readCalculatorWeight(weightField ? weightField.value : '');
+    return [
+        ['calcMg', 'calcMgKg', (mg) => mg / weight(), 2],
+        ['calcMgKg', 'calcMg', (mgKg) => mgKg * weight(), 1],
+        ['calcMgKgH', 'calcUgKgMin', CalculatorEngine.mgKgHToMicrogKgMin, 1],
+        ['calcUgKgMin', 'calcMgKgH', CalculatorEngine.microgKgMinToMgKgH, 2],
+    ];
+}
+
+function wireConversion(source, target, compute, decimals) {
+    source.addEventListener('input', () => {
+        const value = parseNumber(source.value);
+        // Setting the value programmatically fires no input event, so the
+        // target never converts back and the source keeps what was typed.
+        target.value = Number.isNaN(value) ? '' : formatFixed(compute(value), decimals);
+    });
+}
+
+export function initCalculatorUI() {
+    const modal = byId('modalCalc');
+    const openButton = byId('btnOpenCalc');
+    const closeButton = byId('btnCloseCalc');
+    if (!modal || !openButton || !closeButton) {
+        return;
+    }
+    const weightField = byId('calcWeight');
+
+    const open = () => {
+        const patientWeight = byId('patientWeight');
+        const text = patientWeight ? patientWeight.value : '';
+        if (weightField) {
+            weightField.value = text === '' ? DEFAULT_WEIGHT_TEXT : text;
+        }
+        modal.classList.add(OPEN_CLASS);
+        modal.setAttribute('aria-hidden', 'false');
+    };
+    const close = () => {
+        modal.classList.remove(OPEN_CLASS);
+        modal.setAttribute('aria-hidden', 'true');
+    };
+
+    openButton.addEventListener('click', open);
+    closeButton.addEventListener('click', close);
+    modal.addEventListener('click', (event) => {
+        // Only the dimmed overlay itself closes; clicks inside the box bubble
+        // up here with another target.
+        if (event.target === modal) {
+            close();
+        }
+    });
+
+    for (const [sourceId, targetId, compute, decimals] of conversions(weightField)) {
+        const source = byId(sourceId);
+        const target = byId(targetId);
+        if (source && target) {
+            wireConversion(source, target, compute, decimals);
+        }
+    }
+}
