@@ -5,7 +5,9 @@ import { CalculatorEngine, parseNumber } from './pkCore.js';
 
 const DEFAULT_WEIGHT_TEXT = '70';
 const DEFAULT_WEIGHT = 70;
-const OPEN_CLASS = 'is-open';
+// The page builds the dialog hidden with these two classes: fully transparent
+// and deaf to the pointer. Removing them fades it in.
+const HIDDEN_CLASSES = ['opacity-0', 'pointer-events-none'];
 
 /**
  * The value rounded to `decimals` places, an exact half going away from zero,
@@ -72,12 +74,10 @@ export function initCalculatorUI() {
         if (weightField) {
             weightField.value = text === '' ? DEFAULT_WEIGHT_TEXT : text;
         }
-        modal.classList.add(OPEN_CLASS);
-        modal.setAttribute('aria-hidden', 'false');
+        modal.classList.remove(...HIDDEN_CLASSES);
     };
     const close = () => {
-        modal.classList.remove(OPEN_CLASS);
-        modal.setAttribute('aria-hidden', 'true');
+        modal.classList.add(...HIDDEN_CLASSES);
     };
 
     openButton.addEventListener('click', open);
