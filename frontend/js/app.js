@@ -1,0 +1,585 @@
+// The simulator controller: holds the schedule being edited and the last
+// simulation, starts the workspace, and on every edit recomputes everything
+// from scratch and hands the result to the chart, the timeline grid and the
+// control table. Also home of the theme logic, the chart's set-up and the grid.
+
+import {
+    APP_VERSION,
+    CLINICAL_THRESHOLDS,
+    INFUSION_UNITS,
+    MODES,
+    PK_MODELS,
+    formatNumber,
+    generateSimulationData,
+    parseNumber,
+    processTimelineEvents,
+} from './pkCore.js';
+import { getCurrentLang, initI18n, t } from './i18n.js';
+import { adjustChartYScale, updateChartAnnotations } from './chartManager.js';
+import { initCalculatorUI } from './calculator.js';
+import { exportSimulationToCSV } from './csvExport.js';
+
+export const THEMES = ['dark', 'light', 'monokai'];
+export const THEME_STORAGE_KEY = 'zavrek_theme';
+
+const DEFAULT_WEIGHT_KG = 70;
+const WEIGHT_WARNING_MIN_KG = 30;
+const WEIGHT_WARNING_MAX_KG = 120;
+const MAX_TIMESPAN_COUNT = 500;
+
+// Curves are drawn and columns listed in this order everywhere.
+const MODEL_CHOICES = [
+    { model: PK_MODELS.DOMINO, field: 'domino', checkboxId: 'chkDomino' },
+    { model: PK_MODELS.CLEMENTS, field: 'clements', checkboxId: 'chkClements' },
+    { model: PK_MODELS.KAMP, field: 'kamp', checkboxId: 'chkKamp' },
+];
+
+let currentMode = MODES.ESKETAMINE;
+let timerMin = 5;
+let timespanCount = 60;
+let timelineInputs = buildTimelineInputs(timerMin, timespanCount);
+let currentSimulationData = null;
+let pkChart = null;
+
+// The grid's fields by row index, kept from the last build so a recompute
+// does not have to query a thousand elements again.
+let gridBolusFields = [];
+let gridRateFields = [];
+
+export function buildTimelineInputs(interval, steps) {
+    const rows = [];
+    for (let i = 0; i <= steps; i++) {
+        rows.push({ time: i * interval, bolusMg: 0, perfRate: null });
+    }
+    return rows;
+}
+
+function byId(id) {
+    return document.getElementById(id);
+}
+
+function byI18nKey(key) {
+    return document.querySelector(`[data-i18n="${key}"]`);
+}
+
+function readStorage(key) {
+    try {
+        return globalThis.localStorage ? globalThis.localStorage.getItem(key) : null;
+    } catch {
+        return null;
+    }
+}
+
+function writeStorage(key, value) {
+    try {
+        if (globalThis.localStorage) {
+            globalThis.localStorage.setItem(key, value);
+        }
+    } catch {
+        // Storage refused: the theme still applies, it is just not remembered.
+    }
+}
+
+// ---------------------------------------------------------------- themes
+
+export function getStoredTheme() {
+    const stored = readStorage(THEME_STORAGE_KEY);
+    return THEMES.includes(stored) ? stored : 'dark';
+}
+
+export function applyTheme(theme) {
+    const resolved = THEMES.includes(theme) ? theme : 'dark';
+    document.documentElement.setAttribute('data-theme', resolved);
+    writeStorage(THEME_STORAGE_KEY, resolved);
+    refreshChartTheme();
+}
+
+// ---------------------------------------------------------------- chart
+
+function readPaletteRole(role) {
+    return getComputedStyle(document.documentElement).getPropertyValue(`--${role}`).trim();
+}
+
+function readChartColors() {
+    return {
+        grid: readPaletteRole('chart-grid'),
+        text: readPaletteRole('chart-text'),
+        legend: readPaletteRole('chart-legend'),
+    };
+}
+
+function buildCategoryLabels(rows) {
+    return rows.map((row) => `${formatNumber(row.time)}'`);
+}
+
+function initChart() {
+    const canvas = byId('pkChart');
+    // Without the charting library the rest of the workspace still works.
+    if (!canvas || typeof Chart === 'undefined') {
+        return;
+    }
+    const colors = readChartColors();
+    pkChart = new Chart(canvas.getContext('2d'), {
+        type: 'line',
+        data: { labels: buildCategoryLabels(timelineInputs), datasets: [] },
+        options: {
+            responsive: true,
+            maintainAspectRatio: false,
+            scales: {
+                y: {
+                    beginAtZero: true,
+                    max: CLINICAL_THRESHOLDS[currentMode].maxScale,
+                    title: { display: true, text: 'Cp (ng/mL)', color: colors.text },
+                    grid: { color: colors.grid },
+                },
+                x: {
+                    title: { display: true, text: 'Temps (minutes)', color: colors.text },
+                    grid: { color: colors.grid },
+                },
+            },
+            plugins: {
+                legend: { labels: { color: colors.legend } },
+                annotation: { annotations: {} },
+            },
+        },
+    });
+}
+
+export function refreshChartTheme() {
+    if (!pkChart) {
+        return;
+    }
+    const colors = readChartColors();
+    const { x, y } = pkChart.options.scales;
+    y.title.color = colors.text;
+    y.grid.color = colors.grid;
+    x.title.color = colors.text;
+    x.grid.color = colors.grid;
+    pkChart.options.plugins.legend.labels.color = colors.legend;
+    updateChartAnnotations(pkChart, currentMode, y.max);
+    pkChart.update();
+}
+
+function buildDatasets(results) {
+    const datasets = [];
+    for (const { model, field } of MODEL_CHOICES) {
+        const series = results[field];
+        if (series) {
+            datasets.push({
+                label: model.name,
+                data: series.map((point) => point.cp),
+                borderColor: model.color,
+                borderWidth: 3,
+                tension: 0.2,
+            });
+        }
+    }
+    return datasets;
+}
+
+// ---------------------------------------------------------------- controls
+
+// Empty, unreadable or 0 falls back to 70 kg; a negative weight is kept and
+// simulates as zeros.
+function readWeight() {
+    const field = byId('patientWeight');
+    const weight = parseNumber(field ? field.value : '');
+    return Number.isNaN(weight) || weight === 0 ? DEFAULT_WEIGHT_KG : weight;
+}
+
+function readUnit() {
+    const field = byId('infusionUnitSelect');
+    return field && field.value ? field.value : INFUSION_UNITS.MG_KG_H;
+}
+
+function isModelSelected(checkboxId) {
+    const box = byId(checkboxId);
+    // A missing box cannot have been unticked: it counts as built, ticked.
+    return box ? box.checked : true;
+}
+
+export function updateSimulation() {
+    const weightKg = readWeight();
+    const infusionUnit = readUnit();
+
+    const warning = byId('weightWarning');
+    if (warning) {
+        warning.classList.toggle('hidden', !(weightKg < WEIGHT_WARNING_MIN_KG || weightKg > WEIGHT_WARNING_MAX_KG));
+    }
+
+    const results = {};
+    for (const { model, field, checkboxId } of MODEL_CHOICES) {
+        results[field] = isModelSelected(checkboxId)
+            ? generateSimulationData({ model, weightKg, timelineInputs, infusionUnit })
+            : null;
+    }
+
+    if (pkChart) {
+        const datasets = buildDatasets(results);
+        pkChart.data.datasets = datasets;
+        adjustChartYScale(pkChart, currentMode, datasets);
+        pkChart.update();
+    }
+
+    currentSimulationData = {
+        timeline: processTimelineEvents(timelineInputs),
+        domino: results.domino,
+        clements: results.clements,
+        kamp: results.kamp,
+    };
+
+    updateTimelineGridStyles();
+    renderDataTable(currentSimulationData);
+}
+
+export function setMode(mode) {
+    currentMode = mode;
+    const esk = byId('btnEsk');
+    const rac = byId('btnRac');
+    if (esk) {
+        esk.classList.toggle('mode-esk-selected', mode === MODES.ESKETAMINE);
+    }
+    if (rac) {
+        rac.classList.toggle('mode-rac-selected', mode === MODES.RACEMIQUE);
+    }
+    updateSimulation();
+}
+
+function resetDoses() {
+    for (const row of timelineInputs) {
+        row.bolusMg = 0;
+        row.perfRate = null;
+    }
+    const grid = byId('timelineGrid');
+    if (grid) {
+        for (const field of grid.querySelectorAll('input')) {
+            field.value = '';
+        }
+    }
+    updateSimulation();
+}
+
+// ---------------------------------------------------------------- resolution
+
+// Leading whole number of the text (optional sign, digits); below 1 or no
+// digits keeps the fallback. A number too long to be finite is no number.
+export function parsePositiveInt(text, fallback, max = Infinity) {
+    const match = /^[+-]?\d+/.exec(String(text).trim());
+    if (!match) {
+        return fallback;
+    }
+    const value = parseInt(match[0], 10);
+    if (!Number.isFinite(value) || value < 1) {
+        return fallback;
+    }
+    return Math.min(value, max);
+}
+
+export function readPositiveInt(field, fallback, max = Infinity) {
+    return parsePositiveInt(field ? field.value : '', fallback, max);
+}
+
+// Digits only. Writing back only when something was removed leaves a number
+// field's half-typed text ("1.") alone, so typing 1.5 ends as 15.
+export function enforceIntegerInput(field) {
+    field.addEventListener('input', () => {
+        const digits = field.value.replace(/[^0-9]/g, '');
+        if (digits !== field.value) {
+            field.value = digits;
+        }
+    });
+}
+
+export function rebuildTimeline() {
+    timelineInputs = buildTimelineInputs(timerMin, timespanCount);
+    if (pkChart) {
+        pkChart.data.labels = buildCategoryLabels(timelineInputs);
+    }
+    renderTimelineGrid();
+    updateDynamicLabels();
+    updateSimulation();
+}
+
+function commitTimer(field) {
+    timerMin = readPositiveInt(field, timerMin);
+    field.value = formatNumber(timerMin);
+    rebuildTimeline();
+}
+
+function commitTimespan(field) {
+    timespanCount = readPositiveInt(field, timespanCount, MAX_TIMESPAN_COUNT);
+    field.value = formatNumber(timespanCount);
+    rebuildTimeline();
+}
+
+// ---------------------------------------------------------------- labels
+
+export function updateDynamicLabels() {
+    const total = timerMin * timespanCount;
+    const targets = [
+        [byI18nKey('timeline.title'), 'timeline.title'],
+        [byI18nKey('table.summary_title'), 'table.summary_title'],
+        [byId('totalTimespanDisplay'), 'patient.total_label'],
+    ];
+    for (const [element, key] of targets) {
+        if (element) {
+            element.textContent = t(key, { total });
+        }
+    }
+}
+
+export function updateVersionDisplay() {
+    const label = byI18nKey('app.version');
+    if (label) {
+        label.textContent = t('app.version', { version: APP_VERSION });
+    }
+}
+
+// ---------------------------------------------------------------- timeline grid
+
+function buildGridField(kind, index) {
+    const field = document.createElement('input');
+    field.type = 'number';
+    field.step = 'any';
+    field.placeholder = '0';
+    field.className = kind === 'perfRate' ? 'tl-rate is-carried' : 'tl-bolus';
+    field.setAttribute('data-idx', String(index));
+    field.setAttribute('data-field', kind);
+    return field;
+}
+
+function buildGridCaption(text) {
+    const caption = document.createElement('span');
+    caption.className = 'tl-caption';
+    caption.textContent = text;
+    return caption;
+}
+
+export function renderTimelineGrid() {
+    const grid = byId('timelineGrid');
+    if (!grid) {
+        return;
+    }
+    const bolusCaption = t('timeline.bolus');
+    const rateCaption = t('timeline.perf');
+    const fragment = document.createDocumentFragment();
+    gridBolusFields = [];
+    gridRateFields = [];
+    timelineInputs.forEach((row, index) => {
+        const column = document.createElement('div');
+        column.className = 'tl-col';
+        const header = document.createElement('div');
+        header.className = 'tl-head';
+        header.textContent = `${formatNumber(row.time)} min`;
+        const bolusField = buildGridField('bolusMg', index);
+        const rateField = buildGridField('perfRate', index);
+        column.append(header, buildGridCaption(bolusCaption), bolusField, buildGridCaption(rateCaption), rateField);
+        fragment.append(column);
+        gridBolusFields.push(bolusField);
+        gridRateFields.push(rateField);
+    });
+    grid.replaceChildren(fragment);
+    updateTimelineGridStyles();
+}
+
+function entryText(value) {
+    return typeof value === 'number' ? formatNumber(value) : String(value);
+}
+
+// Every field but the focused one is rewritten from the rows. Only what
+// actually differs is written, which keeps a keystroke cheap at 501 columns
+// and leaves the visible result identical.
+export function updateTimelineGridStyles() {
+    const grid = byId('timelineGrid');
+    if (!grid) {
+        return;
+    }
+    const events = processTimelineEvents(timelineInputs);
+    const focused = document.activeElement;
+    const count = Math.min(events.length, gridRateFields.length);
+    for (let i = 0; i < count; i++) {
+        const event = events[i];
+        const row = timelineInputs[i];
+
+        const rateField = gridRateFields[i];
+        const rateClass = event.isExplicit ? 'tl-rate is-explicit' : 'tl-rate is-carried';
+        if (rateField.className !== rateClass) {
+            rateField.className = rateClass;
+        }
+        if (rateField !== focused) {
+            let rateText = '';
+            if (event.isExplicit) {
+                rateText = entryText(row.perfRate);
+            } else if (event.infusionRate > 0) {
+                rateText = formatNumber(event.infusionRate);
+            }
+            if (rateField.value !== rateText) {
+                rateField.value = rateText;
+            }
+        }
+
+        const bolusField = gridBolusFields[i];
+        if (bolusField !== focused) {
+            const bolusText = row.bolusMg !== 0 ? entryText(row.bolusMg) : '';
+            if (bolusField.value !== bolusText) {
+                bolusField.value = bolusText;
+            }
+        }
+    }
+}
+
+// Reads what the user typed: blanks trimmed, the first comma taken as the
+// decimal point. Unreadable rate text means "no entry here" (the previous rate
+// carries on); unreadable bolus text means no bolus.
+function normaliseEntry(text) {
+    return String(text).trim().replace(',', '.');
+}
+
+export function readRateEntry(text) {
+    const cleaned = normaliseEntry(text);
+    if (cleaned === '') {
+        return null;
+    }
+    const rate = parseNumber(cleaned);
+    return Number.isNaN(rate) ? null : rate;
+}
+
+export function readBolusEntry(text) {
+    const cleaned = normaliseEntry(text);
+    if (cleaned === '') {
+        return 0;
+    }
+    const bolus = parseNumber(cleaned);
+    return Number.isNaN(bolus) ? 0 : bolus;
+}
+
+function handleGridInput(event) {
+    const field = event.target;
+    if (!field || typeof field.getAttribute !== 'function') {
+        return;
+    }
+    const index = field.getAttribute('data-idx');
+    const kind = field.getAttribute('data-field');
+    if (index === null || kind === null) {
+        return;
+    }
+    const row = timelineInputs[Number(index)];
+    if (!row) {
+        return;
+    }
+    if (kind === 'perfRate') {
+        row.perfRate = readRateEntry(field.value);
+    } else if (kind === 'bolusMg') {
+        row.bolusMg = readBolusEntry(field.value);
+    } else {
+        return;
+    }
+    updateSimulation();
+}
+
+// ---------------------------------------------------------------- control table
+
+function renderDataTable(simulationData) {
+    // Filled in with the control table.
+}
+
+// ---------------------------------------------------------------- export
+
+function triggerExport() {
+    if (!currentSimulationData) {
+        updateSimulation();
+    }
+    const nameField = byId('patientName');
+    const patientInfo = {
+        name: nameField ? nameField.value : '',
+        weight: readWeight(),
+        infusionUnit: readUnit(),
+    };
+    exportSimulationToCSV(currentSimulationData, patientInfo);
+}
+
+// ---------------------------------------------------------------- start-up
+
+function on(id, eventName, handler) {
+    const element = byId(id);
+    if (element) {
+        element.addEventListener(eventName, handler);
+    }
+}
+
+function wireLanguageSelector() {
+    const select = byId('selectLang');
+    if (!select) {
+        return;
+    }
+    select.value = getCurrentLang();
+    select.addEventListener('change', async () => {
+        await initI18n(select.value);
+        updateVersionDisplay();
+        renderTimelineGrid();
+        updateDynamicLabels();
+        updateSimulation();
+    });
+}
+
+function wireThemeSelector() {
+    const select = byId('selectTheme');
+    if (!select) {
+        return;
+    }
+    select.value = getStoredTheme();
+    select.addEventListener('change', () => applyTheme(select.value));
+}
+
+function wireResolutionFields() {
+    const timer = byId('timerInput');
+    if (timer) {
+        timer.value = formatNumber(timerMin);
+        enforceIntegerInput(timer);
+        timer.addEventListener('change', () => commitTimer(timer));
+    }
+    const timespan = byId('timespanInput');
+    if (timespan) {
+        timespan.value = formatNumber(timespanCount);
+        enforceIntegerInput(timespan);
+        timespan.addEventListener('change', () => commitTimespan(timespan));
+    }
+}
+
+function wireRemainingControls() {
+    on('timelineGrid', 'input', handleGridInput);
+    on('btnEsk', 'click', () => setMode(MODES.ESKETAMINE));
+    on('btnRac', 'click', () => setMode(MODES.RACEMIQUE));
+    for (const id of ['patientName', 'patientWeight', 'infusionUnitSelect', 'chkDomino', 'chkClements', 'chkKamp']) {
+        on(id, 'input', updateSimulation);
+        on(id, 'change', updateSimulation);
+    }
+    on('btnRaz', 'click', resetDoses);
+    on('btnExportCSVNav', 'click', triggerExport);
+    on('btnExportCSV', 'click', triggerExport);
+}
+
+async function startApp() {
+    applyTheme(getStoredTheme());
+    await initI18n();
+    // From here on nothing waits: no user event is handled before the chart
+    // exists and the first simulation has run.
+    updateVersionDisplay();
+    wireLanguageSelector();
+    wireThemeSelector();
+    wireResolutionFields();
+    initChart();
+    renderTimelineGrid();
+    updateDynamicLabels();
+    initCalculatorUI();
+    wireRemainingControls();
+    updateSimulation();
+}
+
+if (typeof document !== 'undefined') {
+    if (document.readyState === 'loading') {
+        document.addEventListener('DOMContentLoaded', startApp);
+    } else {
+        startApp();
+    }
+}

@@ -1,0 +1,62 @@
+// The chart's vertical scale and the effect-zone bands drawn behind the curves.
+// The rules are pure functions; the two chart entry points only write their
+// results into the chart's options and leave the redraw to the caller.
+
+import { CLINICAL_THRESHOLDS } from './pkCore.js';
+import { t } from './i18n.js';
+
+export const EMPTY_CHART_Y_MAX = 50;
+
+// 10 % of headroom above the highest point. The product stays in binary
+// floating point on purpose: 100 × 1.1 is 110.00000000000001, so the axis ends
+// at 111, and users are used to exactly that.
+export function computeYMax(datasets) {
+    let peak = 0;
+    for (const dataset of datasets || []) {
+        for (const value of dataset.data || []) {
+            if (value > peak) {
+                peak = value;
+            }
+        }
+    }
+    return peak > 0 ? Math.ceil(peak * 1.1) : EMPTY_CHART_Y_MAX;
+}
+
+// One box per zone that starts below the axis maximum, cut at that maximum.
+// Boxes are keyed by the zone's position so a mode switch replaces them one
+// for one.
+export function buildZoneAnnotations(mode, currentYMax, translate = t) {
+    const annotations = {};
+    const zones = CLINICAL_THRESHOLDS[mode] ? CLINICAL_THRESHOLDS[mode].zones : [];
+    zones.forEach((zone, index) => {
+        if (!(zone.min < currentYMax)) {
+            return;
+        }
+        annotations[`zone_${index}`] = {
+            type: 'box',
+            drawTime: 'beforeDraw',
+            yMin: zone.min,
+            yMax: Math.min(zone.max, currentYMax),
+            backgroundColor: zone.color,
+            borderWidth: 0,
+            label: {
+                display: true,
+                content: translate(`zones.${zone.zoneKey}`),
+                position: 'center',
+                color: zone.textHex,
+                font: { size: 11, weight: 'bold' },
+            },
+        };
+    });
+    return annotations;
+}
+
+export function updateChartAnnotations(chart, mode, currentYMax) {
+    chart.options.plugins.annotation.annotations = buildZoneAnnotations(mode, currentYMax);
+}
+
+export function adjustChartYScale(chart, mode, datasets) {
+    const yMax = computeYMax(datasets);
+    chart.options.scales.y.max = yMax;
+    updateChartAnnotations(chart, mode, yMax);
+}
