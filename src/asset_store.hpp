@@ -11,9 +11,9 @@
 namespace zavrek::assets {
 
 struct Entry {
-    std::string_view key;       // "/" + path inside the frontend folder, e.g. "/locales/fr.json"
-    const unsigned char* data;  // one brotli stream (22-bit window)
-    std::size_t size;           // compressed length
+    std::string_view key;      // "/" + path inside the frontend folder, e.g. "/locales/fr.json"
+    const unsigned char* data; // one brotli stream (22-bit window)
+    std::size_t size;          // compressed length
 };
 
 // The generated table, sorted by key (byte order), so lookups can bisect.

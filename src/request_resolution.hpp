@@ -12,7 +12,8 @@ namespace zavrek {
 
 struct Response {
     int status = 200;
-    std::vector<std::pair<std::string, std::string>> headers; // Content-Type, Access-Control-Allow-Origin
+    std::vector<std::pair<std::string, std::string>>
+        headers; // Content-Type, Access-Control-Allow-Origin
     std::string body;
 
     std::string_view header(std::string_view name) const;

@@ -1,0 +1,58 @@
+#!/usr/bin/env node
+// Gathers everything the asset store holds into one folder:
+//   node scripts/stage-frontend.mjs <stage folder>
+// the files of frontend/, the two chart libraries from node_modules (never
+// committed), and the utility style sheet generated from the classes the page
+// and its modules use.
+import { spawnSync } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const stage = process.argv[2];
+if (!stage) {
+  console.error('usage: node scripts/stage-frontend.mjs <stage folder>');
+  process.exit(2);
+}
+
+const vendorCopies = [
+  ['chart.js/dist/chart.umd.js', 'vendor/chart.umd.min.js'],
+  ['chartjs-plugin-annotation/dist/chartjs-plugin-annotation.min.js',
+    'vendor/chartjs-plugin-annotation.min.js'],
+];
+
+function fail(message) {
+  console.error(`stage-frontend: ${message}`);
+  process.exit(1);
+}
+
+// Started afresh each time, so a file removed from frontend/ leaves the store too.
+rmSync(stage, { recursive: true, force: true });
+mkdirSync(stage, { recursive: true });
+cpSync(path.join(root, 'frontend'), stage, { recursive: true, dereference: true });
+
+for (const [from, to] of vendorCopies) {
+  const source = path.join(root, 'node_modules', from);
+  if (!existsSync(source)) {
+    fail(`${source} is missing; run npm ci`);
+  }
+  mkdirSync(path.dirname(path.join(stage, to)), { recursive: true });
+  cpSync(source, path.join(stage, to));
+}
+
+const tailwind = path.join(root, 'node_modules', '.bin', 'tailwindcss');
+if (!existsSync(tailwind)) {
+  fail(`${tailwind} is missing; run npm ci`);
+}
+const result = spawnSync(tailwind, [
+  '-i', path.join(root, 'scripts', 'utilities.input.css'),
+  '-o', path.join(stage, 'css', 'utilities.css'),
+  '--minify',
+], { cwd: root, stdio: ['ignore', 'inherit', 'inherit'] });
+if (result.error) {
+  fail(`cannot run tailwindcss: ${result.error.message}`);
+}
+if (result.status !== 0) {
+  fail(`tailwindcss exited with status ${result.status}`);
+}
