@@ -1,0 +1,213 @@
+// The GTK 4 / WebKitGTK 6 backend of the platform seam.
+#include "platform/web_window.hpp"
+
+#include "gtk/downloads.hpp"
+#include "gtk/gobject_ptr.hpp"
+#include "gtk/languages.hpp"
+#include "gtk/navigation.hpp"
+#include "gtk/save_picker.hpp"
+#include "gtk/scheme.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <csignal>
+#include <vector>
+
+namespace zavrek::platform {
+namespace {
+
+struct Shell {
+    const WebWindowOptions& options;
+    const Serve& serve;
+    GtkApplication* application = nullptr;
+    GtkWindow* window = nullptr; // owned by GTK until it is destroyed
+    WebKitWebView* view = nullptr;
+    gtk::ObjectPtr<WebKitWebContext> context{};
+    gtk::ObjectPtr<WebKitNetworkSession> session{};
+    gtk::ObjectPtr<GdkTexture> icon{};
+    gtk::SavePicker picker{};
+    bool document_loaded = false;
+    std::string failure{};
+};
+
+std::string user_folder(const char* base, const std::string& app_id) {
+    const gtk::CharPtr path(g_build_filename(base, app_id.c_str(), nullptr));
+    return path.get();
+}
+
+void set_languages(WebKitWebContext* context) {
+    const std::vector<std::string> tags = gtk::desktop_language_tags();
+    std::vector<const char*> list;
+    for (const std::string& tag : tags) {
+        list.push_back(tag.c_str());
+    }
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context, list.data());
+}
+
+// Page zoom is off. WebKitGTK binds no zoom to Ctrl + wheel or Ctrl + plus, and
+// whatever else sets a zoom level (a future default shortcut, a context menu)
+// is undone at once.
+void keep_zoom_at_one(WebKitWebView* view, GParamSpec*, gpointer) {
+    if (webkit_web_view_get_zoom_level(view) != 1.0) {
+        webkit_web_view_set_zoom_level(view, 1.0);
+    }
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_FINISHED) {
+        static_cast<Shell*>(data)->document_loaded = true;
+    }
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (!shell->document_loaded) {
+        shell->failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                             ? "the web view ran out of memory before the document loaded"
+                             : "the web view's process ended before the document loaded";
+        g_application_quit(G_APPLICATION(shell->application));
+        return;
+    }
+    // The stored preferences are safe on disk; bring the document back.
+    shell->document_loaded = false;
+    webkit_web_view_load_uri(view, shell->options.start_url.c_str());
+}
+
+void show_icon(GtkWidget* window, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (shell->icon && GDK_IS_TOPLEVEL(surface)) {
+        GList icons{shell->icon.get(), nullptr, nullptr};
+        gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), &icons);
+    }
+}
+
+gtk::ObjectPtr<GdkTexture> make_icon(const Icon& icon) {
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
+        return nullptr;
+    }
+    const gtk::BytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
+    return gtk::adopt(gdk_memory_texture_new(icon.width, icon.height, GDK_MEMORY_R8G8B8A8,
+                                             bytes.get(), static_cast<gsize>(icon.width) * 4));
+}
+
+// The requested size is the web view's; a title bar drawn by the window itself
+// (client-side decorations) comes on top of it.
+void size_window_around_view(GtkWindow* window, GtkWidget* view, int width, int height) {
+    gtk_widget_realize(GTK_WIDGET(window));
+    int window_width = 0;
+    int window_height = 0;
+    int view_width = 0;
+    int view_height = 0;
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_HORIZONTAL, -1, &window_width, nullptr,
+                       nullptr, nullptr);
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_VERTICAL, -1, &window_height, nullptr,
+                       nullptr, nullptr);
+    gtk_widget_measure(view, GTK_ORIENTATION_HORIZONTAL, -1, &view_width, nullptr, nullptr,
+                       nullptr);
+    gtk_widget_measure(view, GTK_ORIENTATION_VERTICAL, -1, &view_height, nullptr, nullptr, nullptr);
+    gtk_window_set_default_size(window, width + (window_width - view_width),
+                                height + (window_height - view_height));
+}
+
+WebKitWebView* make_view(Shell& shell) {
+    const WebWindowOptions& options = shell.options;
+    shell.context = gtk::adopt(webkit_web_context_new());
+    set_languages(shell.context.get());
+    gtk::serve_private_scheme(shell.context.get(), options.scheme.c_str(), &shell.serve);
+
+    shell.session = gtk::adopt(
+        webkit_network_session_new(user_folder(g_get_user_data_dir(), options.app_id).c_str(),
+                                   user_folder(g_get_user_cache_dir(), options.app_id).c_str()));
+    gtk::save_downloads_in_downloads_folder(shell.session.get());
+
+    const auto content = gtk::adopt(webkit_user_content_manager_new());
+    gtk::offer_save_picker(content.get(), options.origin, &shell.picker);
+
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context.get(), "network-session",
+                     shell.session.get(), "user-content-manager", content.get(), nullptr));
+    gtk::keep_on_origin(view, &options.origin);
+    g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom_at_one), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
+    return view;
+}
+
+void forget_window(GtkWidget*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    shell->window = nullptr;
+    shell->view = nullptr;
+    shell->picker.parent = nullptr;
+}
+
+void open_window(GtkApplication* application, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (shell->window != nullptr) {
+        return;
+    }
+    const WebWindowOptions& options = shell->options;
+    shell->view = make_view(*shell);
+    shell->window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_application(shell->window, application);
+    gtk_window_set_title(shell->window, options.title.c_str());
+    gtk_window_set_resizable(shell->window, options.resizable ? TRUE : FALSE);
+    gtk_window_set_child(shell->window, GTK_WIDGET(shell->view));
+    shell->picker.parent = shell->window;
+
+    shell->icon = make_icon(options.icon);
+    g_signal_connect_after(shell->window, "realize", G_CALLBACK(show_icon), shell);
+    g_signal_connect(shell->window, "destroy", G_CALLBACK(forget_window), shell);
+    size_window_around_view(shell->window, GTK_WIDGET(shell->view), options.inner_width,
+                            options.inner_height);
+
+    webkit_web_view_load_uri(shell->view, options.start_url.c_str());
+    gtk_window_present(shell->window);
+}
+
+// SIGINT and SIGTERM close the window as its close button would, so the web
+// view shuts down in order and its storage reaches the disk.
+gboolean close_on_signal(gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (shell->window != nullptr) {
+        gtk_window_close(shell->window);
+    } else {
+        g_application_quit(G_APPLICATION(shell->application));
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+Outcome run_web_window(const WebWindowOptions& options, const Serve& serve) {
+    g_set_prgname(options.app_id.c_str());
+    g_set_application_name(options.title.c_str());
+    if (!gtk_init_check()) {
+        return {.exit_code = 0, .failure = "no display could be opened"};
+    }
+
+    Shell shell{.options = options, .serve = serve};
+    const auto application =
+        gtk::adopt(gtk_application_new(options.app_id.c_str(), G_APPLICATION_NON_UNIQUE));
+    shell.application = application.get();
+    g_signal_connect(application.get(), "activate", G_CALLBACK(open_window), &shell);
+
+    const guint interrupt = g_unix_signal_add(SIGINT, close_on_signal, &shell);
+    const guint terminate = g_unix_signal_add(SIGTERM, close_on_signal, &shell);
+    // No arguments: the program takes none, and GApplication must not parse any.
+    const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+    g_source_remove(interrupt);
+    g_source_remove(terminate);
+
+    if (shell.window != nullptr) {
+        gtk_window_destroy(shell.window);
+    }
+    return {.exit_code = status, .failure = shell.failure};
+}
+
+} // namespace zavrek::platform
