@@ -479,55 +479,40 @@ function handleGridInput(event) {
 
 // ---------------------------------------------------------------- control table
 
-// Row looks. The class names stay whole literals so the utility style sheet
-// generator finds them.
-const TABLE_ROW_CLASSES = [
-    'border-b border-(--border-soft) bg-(--row-alt-1)',
-    'border-b border-(--border-soft) bg-(--row-alt-2)',
-];
-const TABLE_CELL_CLASS = 'px-3 py-1.5';
-const TABLE_TIME_CLASS = 'px-3 py-1.5 font-bold';
-const TABLE_MODEL_CLASSES = [
-    'px-3 py-1.5 font-bold text-[#53eafd]',
-    'px-3 py-1.5 font-bold text-[#5ee9b5]',
-    'px-3 py-1.5 font-bold text-[#dab2ff]',
-];
-const HTML_SPECIALS = /[&<>"']/g;
-const HTML_ENTITIES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
-
-function escapeHtml(text) {
-    return text.replace(HTML_SPECIALS, (ch) => HTML_ENTITIES[ch]);
-}
-
 function tableCpText(series, i) {
     const point = Array.isArray(series) ? series[i] : undefined;
     return point && typeof point.cp === 'number' ? formatNumber(Math.round(point.cp)) : '-';
 }
 
+function appendCell(row, text) {
+    const cell = document.createElement('td');
+    cell.textContent = text;
+    row.appendChild(cell);
+}
+
+// Rebuilt whole on every recompute, also while the section is closed. The
+// rows carry no classes: the body's own class list styles the cells by column
+// and alternates the backgrounds, which keeps a 501-row rebuild cheap enough
+// for every keystroke.
 function renderDataTable(simulationData) {
     const body = byId('dataTableBody');
     if (!body || !simulationData || !Array.isArray(simulationData.timeline)) {
         return;
     }
-    const { timeline } = simulationData;
-    const series = [simulationData.domino, simulationData.clements, simulationData.kamp];
-    // One string parsed once is several times cheaper than building the
-    // cells node by node, and this runs on every keystroke for up to 501 rows.
-    let html = '';
+    const { timeline, domino, clements, kamp } = simulationData;
+    const rows = document.createDocumentFragment();
     for (let i = 0; i < timeline.length; i++) {
         const event = timeline[i] || {};
-        const bolus = event.bolusMg === 0 ? '-' : formatNumber(event.bolusMg);
-        html +=
-            `<tr class="${TABLE_ROW_CLASSES[i % 2]}">` +
-            `<td class="${TABLE_TIME_CLASS}">${escapeHtml(`${formatNumber(event.time)} min`)}</td>` +
-            `<td class="${TABLE_CELL_CLASS}">${escapeHtml(bolus)}</td>` +
-            `<td class="${TABLE_CELL_CLASS}">${escapeHtml(formatNumber(event.infusionRate))}</td>` +
-            `<td class="${TABLE_MODEL_CLASSES[0]}">${tableCpText(series[0], i)}</td>` +
-            `<td class="${TABLE_MODEL_CLASSES[1]}">${tableCpText(series[1], i)}</td>` +
-            `<td class="${TABLE_MODEL_CLASSES[2]}">${tableCpText(series[2], i)}</td>` +
-            '</tr>';
+        const row = document.createElement('tr');
+        appendCell(row, `${formatNumber(event.time)} min`);
+        appendCell(row, event.bolusMg === 0 ? '-' : formatNumber(event.bolusMg));
+        appendCell(row, formatNumber(event.infusionRate));
+        appendCell(row, tableCpText(domino, i));
+        appendCell(row, tableCpText(clements, i));
+        appendCell(row, tableCpText(kamp, i));
+        rows.appendChild(row);
     }
-    body.innerHTML = html;
+    body.replaceChildren(rows);
 }
 
 // ---------------------------------------------------------------- export
