@@ -1,0 +1,377 @@
+// Drives the real program under the X server of the test run (xvfb-run): starts
+// build/zavrek in a throw-away profile, finds its window as the X server sees
+// it, talks to its page through WebKit's inspector protocol, and cleans up
+// every process and folder it made, whatever the test's outcome.
+import { execFile, spawn } from 'node:child_process';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { mkdtemp, mkdir, rm } from 'node:fs/promises';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import WebSocket from 'ws';
+
+const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const BUILD_DIR = process.env.ZAVREK_BUILD_DIR || path.join(REPO_ROOT, 'build');
+export const ZAVREK = path.join(BUILD_DIR, 'zavrek');
+export const CLOSE_WINDOW = path.join(BUILD_DIR, 'zavrek-test-close-window');
+export const ORIGIN = 'zavrek://app';
+
+const run = promisify(execFile);
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `probe` until it returns something other than undefined/false, or
+// fails after `timeoutMs` saying what it waited for.
+export async function waitFor(what, probe, { timeoutMs = 15000, intervalMs = 100 } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    let lastError;
+    for (;;) {
+        try {
+            const value = await probe();
+            if (value !== undefined && value !== false && value !== null) {
+                return value;
+            }
+        } catch (error) {
+            lastError = error;
+        }
+        if (Date.now() > deadline) {
+            throw new Error(`timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ''}`);
+        }
+        await sleep(intervalMs);
+    }
+}
+
+export function freePort() {
+    return new Promise((resolve, reject) => {
+        const probe = net.createServer();
+        probe.once('error', reject);
+        probe.listen(0, '127.0.0.1', () => {
+            const { port } = probe.address();
+            probe.close(() => resolve(port));
+        });
+    });
+}
+
+// A fresh home with its own XDG folders, removed after the test.
+export async function makeProfile(t) {
+    const root = await mkdtemp(path.join(os.tmpdir(), 'zavrek-window-'));
+    t.after(() => rm(root, { recursive: true, force: true }));
+    const profile = {
+        root,
+        home: path.join(root, 'home'),
+        dataHome: path.join(root, 'data'),
+        cacheHome: path.join(root, 'cache'),
+        configHome: path.join(root, 'config'),
+    };
+    profile.downloads = path.join(profile.home, 'Downloads');
+    for (const folder of [profile.home, profile.dataHome, profile.cacheHome, profile.configHome]) {
+        await mkdir(folder, { recursive: true });
+    }
+    return profile;
+}
+
+// Every process below `pid`, read from /proc.
+export function descendants(pid) {
+    const children = new Map();
+    for (const entry of readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+            const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+            if (!children.has(parent)) children.set(parent, []);
+            children.get(parent).push(Number(entry));
+        } catch {
+            // The process ended while we looked.
+        }
+    }
+    const found = [];
+    const queue = [pid];
+    while (queue.length > 0) {
+        for (const child of children.get(queue.shift()) ?? []) {
+            found.push(child);
+            queue.push(child);
+        }
+    }
+    return found;
+}
+
+// Running, not merely a zombie waiting to be reaped.
+export function isAlive(pid) {
+    try {
+        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+        return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+    } catch {
+        return false;
+    }
+}
+
+// Starts the program. `env` adds to (or, with undefined values, removes from)
+// the environment the test runner has; the locale variables are cleared first
+// so every test says which locale it wants. Returns the running program:
+// `exited` resolves to { code, signal } and `stderr()` gives its error output.
+export async function startZavrek(t, profile, { env = {}, args = [], inspector = true } = {}) {
+    if (!existsSync(ZAVREK)) {
+        throw new Error(`${ZAVREK} is missing: build first (cmake --build build)`);
+    }
+    const port = inspector ? await freePort() : undefined;
+    const childEnv = { ...process.env };
+    for (const name of Object.keys(childEnv)) {
+        if (name === 'LANG' || name === 'LANGUAGE' || name.startsWith('LC_')) delete childEnv[name];
+    }
+    Object.assign(childEnv, {
+        HOME: profile.home,
+        XDG_DATA_HOME: profile.dataHome,
+        XDG_CACHE_HOME: profile.cacheHome,
+        XDG_CONFIG_HOME: profile.configHome,
+        LANG: 'C.UTF-8',
+        // Software rendering without compositing: the lightest set-up Xvfb has.
+        GSK_RENDERER: 'cairo',
+        WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+        NO_AT_BRIDGE: '1',
+    });
+    if (inspector) childEnv.WEBKIT_INSPECTOR_HTTP_SERVER = `127.0.0.1:${port}`;
+    for (const [name, value] of Object.entries(env)) {
+        if (value === undefined) delete childEnv[name];
+        else childEnv[name] = value;
+    }
+
+    const child = spawn(ZAVREK, args, { env: childEnv, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    child.stdout.resume();
+    const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+    let seen = new Set();
+    const app = {
+        pid: child.pid,
+        port,
+        exited,
+        stderr: () => stderr,
+        // Remembered while the program runs, to check later that none outlive it.
+        processTree: () => {
+            for (const pid of descendants(child.pid)) seen.add(pid);
+            return [...seen];
+        },
+    };
+    t.after(async () => {
+        if (child.exitCode === null && child.signalCode === null) {
+            try {
+                process.kill(-child.pid, 'SIGKILL');
+            } catch {
+                // Already gone.
+            }
+            await Promise.race([exited, sleep(5000)]);
+        }
+        for (const pid of seen) {
+            if (isAlive(pid)) {
+                try {
+                    process.kill(pid, 'SIGKILL');
+                } catch {
+                    // Already gone.
+                }
+            }
+        }
+    });
+    return app;
+}
+
+// Waits for the program's exit; fails after `timeoutMs`.
+export async function exitOf(app, timeoutMs = 15000) {
+    const result = await Promise.race([app.exited, sleep(timeoutMs).then(() => undefined)]);
+    if (result === undefined) throw new Error(`the program did not exit within ${timeoutMs} ms`);
+    return result;
+}
+
+export async function xdotool(...args) {
+    const { stdout } = await run('xdotool', args);
+    return stdout.trim();
+}
+
+// Visible top-level windows of a process, as X window ids.
+export async function windowsOf(pid) {
+    try {
+        return (await xdotool('search', '--onlyvisible', '--pid', String(pid))).split('\n').filter(Boolean);
+    } catch {
+        return []; // xdotool exits 1 when nothing matches
+    }
+}
+
+export async function windowName(id) {
+    return xdotool('getwindowname', id);
+}
+
+// The main window: the visible window of the program titled exactly "Zavrek".
+export async function mainWindow(app, timeoutMs = 20000) {
+    return waitFor(
+        'the Zavrek window',
+        async () => {
+            let ids;
+            try {
+                ids = (await xdotool('search', '--onlyvisible', '--name', '^Zavrek$')).split('\n');
+            } catch {
+                return undefined;
+            }
+            for (const id of ids) {
+                if ((await xdotool('getwindowpid', id).catch(() => '')) === String(app.pid)) return id;
+            }
+            return undefined;
+        },
+        { timeoutMs },
+    );
+}
+
+// Client size and position as xwininfo reports them.
+export async function geometry(id) {
+    const { stdout } = await run('xwininfo', ['-id', id]);
+    const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(stdout)[1]);
+    return { width: read('Width'), height: read('Height'), x: read('Absolute upper-left X'), y: read('Absolute upper-left Y') };
+}
+
+export async function xprop(id, property) {
+    const { stdout } = await run('xprop', ['-id', id, property]);
+    return stdout;
+}
+
+// Sends WM_DELETE_WINDOW, as a window manager's close button would.
+export async function closeWindow(id) {
+    await run(CLOSE_WINDOW, [id]);
+}
+
+// Real keyboard input into a window.
+export async function pressKeys(id, ...keys) {
+    await xdotool('windowfocus', '--sync', id);
+    await xdotool('key', '--clearmodifiers', ...keys);
+}
+
+export async function typeText(id, text) {
+    await xdotool('windowfocus', '--sync', id);
+    await xdotool('type', '--delay', '30', text);
+}
+
+// The page of a running program, through WebKit's inspector protocol: one
+// WebSocket to the inspector server, commands relayed to the page target.
+export class Page {
+    static async connect(app, timeoutMs = 20000) {
+        // The server lists its targets on its front page; the page's socket
+        // exists only once it is listed.
+        const socketPath = await waitFor(
+            'the page in the inspector',
+            async () => {
+                const listing = await (await fetch(`http://127.0.0.1:${app.port}/`)).text();
+                return /'(\/socket\/\d+\/\d+\/WebPage)'/.exec(listing)?.[1];
+            },
+            { timeoutMs },
+        );
+        const page = await waitFor(
+            'the inspector of the page',
+            () =>
+                new Promise((resolve, reject) => {
+                    const socket = new WebSocket(`ws://127.0.0.1:${app.port}${socketPath}`);
+                    socket.once('open', () => resolve(new Page(socket)));
+                    socket.once('error', reject);
+                }),
+            { timeoutMs },
+        );
+        await waitFor('the page target', () => page.target, { timeoutMs });
+        return page;
+    }
+
+    constructor(socket) {
+        this.socket = socket;
+        this.target = undefined;
+        this.nextId = 1;
+        this.pending = new Map();
+        socket.on('message', (data) => this.receive(JSON.parse(String(data))));
+        socket.on('close', () => {
+            for (const { reject } of this.pending.values()) reject(new Error('inspector connection closed'));
+            this.pending.clear();
+        });
+    }
+
+    receive(message) {
+        if (message.method === 'Target.targetCreated') {
+            this.target = message.params.targetInfo.targetId;
+        } else if (message.method === 'Target.targetDestroyed') {
+            if (this.target === message.params.targetId) this.target = undefined;
+        } else if (message.method === 'Target.dispatchMessageFromTarget') {
+            const reply = JSON.parse(message.params.message);
+            const waiting = this.pending.get(reply.id);
+            if (waiting) {
+                this.pending.delete(reply.id);
+                waiting.resolve(reply);
+            }
+        }
+    }
+
+    // Sends one protocol command to the page and gives its result.
+    async command(method, params, timeoutMs = 10000) {
+        const target = await waitFor('the page target', () => this.target, { timeoutMs });
+        const id = this.nextId++;
+        const reply = new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+        this.socket.send(
+            JSON.stringify({
+                id,
+                method: 'Target.sendMessageToTarget',
+                params: { targetId: target, message: JSON.stringify({ id, method, params }) },
+            }),
+        );
+        let timer;
+        const answer = await Promise.race([
+            reply,
+            new Promise((_, reject) => {
+                timer = setTimeout(() => {
+                    this.pending.delete(id);
+                    reject(new Error(`no answer from the page within ${timeoutMs} ms to ${method}`));
+                }, timeoutMs);
+            }),
+        ]).finally(() => clearTimeout(timer));
+        if (answer.error) throw new Error(answer.error.message);
+        return answer.result;
+    }
+
+    // Evaluates the JavaScript expression `expression` in the page and gives
+    // its value (or the value of its promise) through JSON. Throws when the
+    // page throws or the promise rejects.
+    async evaluate(expression, timeoutMs = 10000) {
+        // WebKit's Runtime.evaluate does not wait for promises; awaitPromise does.
+        const promise = await this.command(
+            'Runtime.evaluate',
+            { expression: `(async () => JSON.stringify(await (${expression})))()` },
+            timeoutMs,
+        );
+        if (promise.wasThrown) throw new Error(`the page threw: ${promise.result.description}`);
+        const settled = await this.command(
+            'Runtime.awaitPromise',
+            { promiseObjectId: promise.result.objectId, returnByValue: true },
+            timeoutMs,
+        );
+        if (settled.wasThrown) throw new Error(`the page threw: ${settled.result.description ?? JSON.stringify(settled.result.value)}`);
+        const text = settled.result.value;
+        return text === undefined ? undefined : JSON.parse(text);
+    }
+
+    // Resolves once the start document (or whatever is shown) has loaded.
+    async loaded(timeoutMs = 20000) {
+        return waitFor(
+            'the document to load',
+            async () => ((await this.evaluate('document.readyState', 3000)) === 'complete' ? true : undefined),
+            { timeoutMs },
+        );
+    }
+
+    close() {
+        this.socket.close();
+    }
+}
+
+// Starts the program and waits for its window and its loaded document.
+export async function openZavrek(t, profile, options) {
+    const app = await startZavrek(t, profile, options);
+    const window = await mainWindow(app);
+    const page = await Page.connect(app);
+    t.after(() => page.close());
+    await page.loaded();
+    app.processTree();
+    return { app, window, page };
+}
