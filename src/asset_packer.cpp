@@ -10,6 +10,7 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -101,44 +103,30 @@ std::vector<PackedFile> pack_folder(const fs::path& folder, const std::set<std::
     return files;
 }
 
-// Octal escapes of a fixed three digits cannot run into the character after
-// them, and a string literal compiles far faster than a braced list of numbers.
-void write_string_literal(std::ostream& out, const std::string& bytes) {
-    constexpr std::size_t line_length = 120;
-    std::size_t column = 0;
-    out << "\n    \"";
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (column >= line_length) {
-            out << "\"\n    \"";
-            column = 0;
-        }
-        if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\' && byte != '?') {
-            out << c;
-            column += 1;
-        } else {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\%03o", byte);
-            out << escape;
-            column += 4;
-        }
+// Printable characters stand for themselves; every other byte is an octal
+// escape of a fixed three digits, which cannot run into the character after it.
+void write_escaped(std::ostream& out, unsigned char byte) {
+    if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\' && byte != '?') {
+        out << static_cast<char>(byte);
+    } else {
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\%03o", byte);
+        out << escape;
     }
-    out << "\"";
 }
 
-void write_cpp_string(std::ostream& out, const std::string& text) {
-    out << '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\' && c != '?') {
-            out << c;
-        } else {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\%03o", byte);
-            out << escape;
+// A string literal compiles far faster than a braced list of numbers, which
+// matters for the megabyte-sized logo.
+void write_string_literal(std::ostream& out, const std::string& bytes) {
+    constexpr std::size_t bytes_per_line = 40;
+    out << "\"";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0 && i % bytes_per_line == 0) {
+            out << "\"\n    \"";
         }
+        write_escaped(out, static_cast<unsigned char>(bytes[i]));
     }
-    out << '"';
+    out << "\"";
 }
 
 std::string table_source(const std::vector<PackedFile>& files) {
@@ -152,16 +140,16 @@ std::string table_source(const std::vector<PackedFile>& files) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto& file = files[i];
         // One byte more than the stream for the literal's terminating zero,
-        // which is not part of the entry.
-        out << "// " << file.key << ": " << file.original_size << " bytes\n"
-            << "const unsigned char stream_" << i << "[" << file.stream.size() + 1 << "] =";
+        // which is not part of the entry. (No comment naming the file: a key
+        // may hold any byte, a line break included.)
+        out << "const unsigned char stream_" << i << "[" << file.stream.size() + 1 << "] =\n    ";
         write_string_literal(out, file.stream);
         out << ";\n\n";
     }
     out << "const Entry table[] = {\n";
     for (std::size_t i = 0; i < files.size(); ++i) {
         out << "    {";
-        write_cpp_string(out, files[i].key);
+        write_string_literal(out, files[i].key);
         out << "sv, stream_" << i << ", " << files[i].stream.size() << "},\n";
     }
     out << "};\n\n"

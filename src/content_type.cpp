@@ -172,27 +172,33 @@ bool is_html(std::string_view bytes) {
     });
 }
 
-// Only interpreters that are shells: a script for another interpreter (a
-// Node script with "#!/usr/bin/env node", say) keeps the type of its extension.
+std::string_view skip_blanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+std::string_view first_word(std::string_view text) {
+    return text.substr(0, text.find_first_of(" \t\r\n"));
+}
+
+// Only interpreters that are shells: a script for another interpreter (a Node
+// script starting "#!/usr/bin/env node", say) keeps the type of its extension.
 bool is_shell_script(std::string_view bytes) {
     if (!bytes.starts_with("#!")) {
         return false;
     }
-    std::string_view line =
-        bytes.substr(2, bytes.find('\n') == std::string_view::npos ? std::string_view::npos
-                                                                   : bytes.find('\n') - 2);
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-        line.remove_prefix(1);
+    const std::size_t line_end = bytes.find('\n');
+    const std::string_view line =
+        skip_blanks(bytes.substr(2, line_end == std::string_view::npos ? line_end : line_end - 2));
+    std::string_view program = first_word(line);
+    const std::string_view arguments = line.substr(program.size());
+    if (const auto slash = program.rfind('/'); slash != std::string_view::npos) {
+        program.remove_prefix(slash + 1);
     }
-    std::string_view program = line.substr(0, line.find_first_of(" \t\r"));
-    std::string_view rest = line.substr(program.size());
-    program = program.substr(
-        program.find_last_of('/') == std::string_view::npos ? 0 : program.find_last_of('/') + 1);
     if (program == "env") {
-        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) {
-            rest.remove_prefix(1);
-        }
-        program = rest.substr(0, rest.find_first_of(" \t\r"));
+        program = first_word(skip_blanks(arguments));
     }
     static constexpr std::array shells{"sh"sv, "bash"sv, "dash"sv, "ash"sv, "ksh"sv, "zsh"sv};
     return std::find(shells.begin(), shells.end(), program) != shells.end();

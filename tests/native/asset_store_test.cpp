@@ -45,6 +45,18 @@ TEST(AssetStore, GivesEveryFileBackByteForByte) {
     }
 }
 
+// RFC 7932 puts the window size in the first bits of a stream: a set bit, then
+// 3 bits holding WBITS - 17, so a 22-bit window reads 0b1011 in the low nibble.
+TEST(AssetStore, StoresEveryStreamWithA22BitWindow) {
+    for (const auto& entry : entries()) {
+        if (entry.key == "/broken.html") {
+            continue;
+        }
+        ASSERT_GT(entry.size, 0u) << entry.key;
+        EXPECT_EQ(entry.data[0] & 0x0F, 0x0B) << entry.key;
+    }
+}
+
 TEST(AssetStore, MatchesKeysExactly) {
     EXPECT_TRUE(get("/index.html"));
     EXPECT_TRUE(get("/Notes.txt"));
