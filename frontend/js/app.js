@@ -15,7 +15,7 @@ import {
     processTimelineEvents,
 } from './pkCore.js';
 import { getCurrentLang, initI18n, t } from './i18n.js';
-import { adjustChartYScale, updateChartAnnotations } from './chartManager.js';
+import { adjustChartYScale, shareAnimationSettings, updateChartAnnotations } from './chartManager.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
 
@@ -42,9 +42,15 @@ let currentSimulationData = null;
 let pkChart = null;
 
 // The grid's fields by row index, kept from the last build so a recompute
-// does not have to query a thousand elements again.
+// does not have to query a thousand elements again, with what the grid last
+// wrote into each: a recompute compares in plain script and touches the page
+// only where a text or a look actually changes. A text the user typed is
+// unknown (null) until the grid writes that field again.
 let gridBolusFields = [];
 let gridRateFields = [];
+let gridBolusTexts = [];
+let gridRateTexts = [];
+let gridRateExplicit = [];
 
 export function buildTimelineInputs(interval, steps) {
     const rows = [];
@@ -118,6 +124,7 @@ function initChart() {
     if (!canvas || typeof Chart === 'undefined') {
         return;
     }
+    shareAnimationSettings(Chart);
     const colors = readChartColors();
     pkChart = new Chart(canvas.getContext('2d'), {
         type: 'line',
@@ -255,6 +262,8 @@ function resetDoses() {
         for (const field of grid.querySelectorAll('input')) {
             field.value = '';
         }
+        gridBolusTexts.fill('');
+        gridRateTexts.fill('');
     }
     updateSimulation();
 }
@@ -379,6 +388,9 @@ export function renderTimelineGrid() {
         gridRateFields.push(rateField);
     });
     grid.replaceChildren(fragment);
+    gridBolusTexts = gridBolusFields.map(() => '');
+    gridRateTexts = gridRateFields.map(() => '');
+    gridRateExplicit = gridRateFields.map(() => false);
     updateTimelineGridStyles();
 }
 
@@ -386,9 +398,9 @@ function entryText(value) {
     return typeof value === 'number' ? formatNumber(value) : String(value);
 }
 
-// Every field but the focused one is rewritten from the rows. Only what
-// actually differs is written, which keeps a keystroke cheap at 501 columns
-// and leaves the visible result identical.
+// Every field but the focused one gets its text from the rows, and every rate
+// field the look of its row; what already shows is left alone, which keeps a
+// keystroke cheap at 501 columns without changing what the user sees.
 export function updateTimelineGridStyles() {
     const grid = byId('timelineGrid');
     if (!grid) {
@@ -402,9 +414,9 @@ export function updateTimelineGridStyles() {
         const row = timelineInputs[i];
 
         const rateField = gridRateFields[i];
-        const rateClass = event.isExplicit ? 'tl-rate is-explicit' : 'tl-rate is-carried';
-        if (rateField.className !== rateClass) {
-            rateField.className = rateClass;
+        if (gridRateExplicit[i] !== event.isExplicit) {
+            rateField.className = event.isExplicit ? 'tl-rate is-explicit' : 'tl-rate is-carried';
+            gridRateExplicit[i] = event.isExplicit;
         }
         if (rateField !== focused) {
             let rateText = '';
@@ -413,16 +425,18 @@ export function updateTimelineGridStyles() {
             } else if (event.infusionRate > 0) {
                 rateText = formatNumber(event.infusionRate);
             }
-            if (rateField.value !== rateText) {
+            if (gridRateTexts[i] !== rateText) {
                 rateField.value = rateText;
+                gridRateTexts[i] = rateText;
             }
         }
 
         const bolusField = gridBolusFields[i];
         if (bolusField !== focused) {
             const bolusText = row.bolusMg !== 0 ? entryText(row.bolusMg) : '';
-            if (bolusField.value !== bolusText) {
+            if (gridBolusTexts[i] !== bolusText) {
                 bolusField.value = bolusText;
+                gridBolusTexts[i] = bolusText;
             }
         }
     }
@@ -469,8 +483,10 @@ function handleGridInput(event) {
     }
     if (kind === 'perfRate') {
         row.perfRate = readRateEntry(field.value);
+        gridRateTexts[Number(index)] = null;
     } else if (kind === 'bolusMg') {
         row.bolusMg = readBolusEntry(field.value);
+        gridBolusTexts[Number(index)] = null;
     } else {
         return;
     }

@@ -51,6 +51,33 @@ export function buildZoneAnnotations(mode, currentYMax, translate = t) {
     return annotations;
 }
 
+// Chart.js 4.4 resolves the animation settings afresh for every point of every
+// update: its per-dataset cache is only used for settings resolved without a
+// context, and points always bring one. This chart has no per-point animation
+// setting, so one resolution per dataset and transition yields the very same
+// animation; at 501 points the repeated resolutions were most of a keystroke.
+// The cache is the library's own, emptied by it whenever a dataset is updated.
+export function shareAnimationSettings(ChartClass) {
+    const proto = ChartClass && ChartClass.DatasetController && ChartClass.DatasetController.prototype;
+    if (!proto || typeof proto._resolveAnimations !== 'function' || proto._resolveAnimations.sharesSettings) {
+        return;
+    }
+    const resolveForPoint = proto._resolveAnimations;
+    const resolveShared = function (index, transition, active) {
+        const cache = this._cachedDataOpts;
+        if (!cache) {
+            return resolveForPoint.call(this, index, transition, active);
+        }
+        const key = `shared-animation-${transition}`;
+        if (!cache[key]) {
+            cache[key] = resolveForPoint.call(this, index, transition, active);
+        }
+        return cache[key];
+    };
+    resolveShared.sharesSettings = true;
+    proto._resolveAnimations = resolveShared;
+}
+
 export function updateChartAnnotations(chart, mode, currentYMax) {
     chart.options.plugins.annotation.annotations = buildZoneAnnotations(mode, currentYMax);
 }

@@ -200,6 +200,32 @@ describe('model choice', () => {
         });
     });
 
+    test('every recompute redraws the curves rising from the baseline over 1000 ms, ease-out-quart', async () => {
+        await withWorkspace(async (page) => {
+            await typeInto(page, bolusField(0), '35');
+            await page.waitForTimeout(1100);
+            await typeInto(page, '#patientName', 'A');
+            const animations = await page.evaluate(() => {
+                const chart = Chart.getChart('pkChart');
+                const base = chart.scales.y.getPixelForValue(0);
+                return [0, 2].map((datasetIndex) => {
+                    const points = chart.getDatasetMeta(datasetIndex).data;
+                    return [0, 30, 60].map((i) => {
+                        const y = points[i].$animations && points[i].$animations.y;
+                        return y && [y._duration, y._easing === Chart.helpers.easingEffects.easeOutQuart, Math.round(y._from - base)];
+                    });
+                });
+            });
+            for (const perDataset of animations) {
+                assert.deepEqual(perDataset, [
+                    [1000, true, 0],
+                    [1000, true, 0],
+                    [1000, true, 0],
+                ]);
+            }
+        });
+    });
+
     test('a curve hidden from the legend comes back at the next recompute', async () => {
         await withWorkspace(async (page) => {
             await page.evaluate(() => Chart.getChart('pkChart').hide(0));

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { adjustChartYScale, buildZoneAnnotations, computeYMax, updateChartAnnotations } from '../../frontend/js/chartManager.js';
+import { adjustChartYScale, buildZoneAnnotations, computeYMax, shareAnimationSettings, updateChartAnnotations } from '../../frontend/js/chartManager.js';
 import { MODES } from '../../frontend/js/pkCore.js';
 
 const curve = (...values) => ({ data: values });
@@ -155,5 +155,61 @@ describe('writing into the chart', () => {
         updateChartAnnotations(chart, MODES.ESKETAMINE, 11);
         assert.equal(chart.options.scales.y.max, 500);
         assert.deepEqual(Object.keys(chart.options.plugins.annotation.annotations), ['zone_0', 'zone_1']);
+    });
+});
+
+describe('shared animation settings', () => {
+    function fakeChartClass() {
+        const calls = [];
+        class DatasetController {
+            constructor() {
+                this._cachedDataOpts = {};
+            }
+            _resolveAnimations(index, transition, active) {
+                calls.push([index, transition, active]);
+                return { resolvedFor: `${transition}:${index}` };
+            }
+        }
+        return { ChartClass: { DatasetController }, calls };
+    }
+
+    test('one resolution per dataset and transition, reused for every point', () => {
+        const { ChartClass, calls } = fakeChartClass();
+        shareAnimationSettings(ChartClass);
+        const controller = new ChartClass.DatasetController();
+        const first = controller._resolveAnimations(0, 'default', false);
+        for (let i = 1; i < 500; i++) {
+            assert.equal(controller._resolveAnimations(i, 'default', false), first);
+        }
+        const active = controller._resolveAnimations(3, 'active', true);
+        assert.notEqual(active, first);
+        assert.deepEqual(calls, [
+            [0, 'default', false],
+            [3, 'active', true],
+        ]);
+    });
+
+    test('the library emptying its cache brings a fresh resolution; datasets do not share', () => {
+        const { ChartClass, calls } = fakeChartClass();
+        shareAnimationSettings(ChartClass);
+        const a = new ChartClass.DatasetController();
+        const b = new ChartClass.DatasetController();
+        a._resolveAnimations(0, 'default');
+        b._resolveAnimations(0, 'default');
+        a._cachedDataOpts = {};
+        a._resolveAnimations(1, 'default');
+        assert.equal(calls.length, 3);
+    });
+
+    test('applying it twice wraps once; a library without the hook is left alone', () => {
+        const { ChartClass, calls } = fakeChartClass();
+        shareAnimationSettings(ChartClass);
+        shareAnimationSettings(ChartClass);
+        const controller = new ChartClass.DatasetController();
+        controller._resolveAnimations(0, 'default');
+        controller._resolveAnimations(1, 'default');
+        assert.equal(calls.length, 1);
+        assert.doesNotThrow(() => shareAnimationSettings({}));
+        assert.doesNotThrow(() => shareAnimationSettings(undefined));
     });
 });
