@@ -180,7 +180,12 @@ describe('dose calculator', () => {
         }
     });
 
-    test('fields survive a language change and a reset; captions change language', async () => {
+    const captionsByLang = [
+        ['en', 'Calculator & Dose Conversions', 'Total dose (mg)', 'Rate (µg/kg/min)'],
+        ['cn', '计算器与剂量转换', '总剂量 (mg)', '速率 (µg/kg/min)'],
+        ['fr', 'Calculateur & Conversions de Doses', 'Dose totale (mg)', 'Débit (µg/kg/min)'],
+    ];
+    test('fields survive language changes and a reset; captions change language', async () => {
         const { page, context } = await suite.open();
         try {
             await openCalculator(page);
@@ -188,21 +193,21 @@ describe('dose calculator', () => {
             await typeInto(page, 'calcUgKgMin', '5');
             await page.click('#btnCloseCalc');
             const before = await fieldValues(page);
-            await page.selectOption('#selectLang', 'en');
-            await page.waitForFunction(() => document.documentElement.lang === 'en');
             await page.click('#btnRaz');
-            await openCalculator(page);
-            assert.deepEqual(await fieldValues(page), before);
-            const texts = await page.evaluate(() => ({
-                title: document.querySelector('[data-i18n="calculator.title"]').textContent,
-                caption: document.querySelector('label[for="calcMg"]').textContent,
-                placeholder: document.getElementById('calcMg').placeholder,
-            }));
-            assert.deepEqual(texts, {
-                title: 'Calculator & Dose Conversions',
-                caption: 'Total dose (mg)',
-                placeholder: 'ex: 35',
-            });
+            for (const [lang, title, mgCaption, rateCaption] of captionsByLang) {
+                await page.selectOption('#selectLang', lang);
+                await page.waitForFunction((l) => document.documentElement.lang === l, lang);
+                await openCalculator(page);
+                assert.deepEqual(await fieldValues(page), before, lang);
+                const texts = await page.evaluate(() => ({
+                    title: document.querySelector('[data-i18n="calculator.title"]').textContent,
+                    mgCaption: document.querySelector('label[for="calcMg"]').textContent,
+                    rateCaption: document.querySelector('label[for="calcUgKgMin"]').textContent,
+                    placeholder: document.getElementById('calcMg').placeholder,
+                }));
+                assert.deepEqual(texts, { title, mgCaption, rateCaption, placeholder: 'ex: 35' });
+                await page.click('#btnCloseCalc');
+            }
         } finally {
             await context.close();
         }
