@@ -1,16 +1,20 @@
 // Cost of one keystroke in a grid rate field, in Chromium against the
-// development server: from the input event to the end of its handler (three
+// development server: the input event's handler from start to end (three
 // models, chart update, grid restyle, control table), at the default 61
 // points and at the largest timeline, 501 points (interval 1, count 500).
 //
 //   node bench/keystroke_bench.mjs [keystrokes per size]
 //
-// Each keystroke changes the rate at 10 min, so every later carried field has
-// new text: the worst case for the grid rewrite. Keystrokes are spaced like
-// fast typing so the chart's animation frames run in between, as they would.
+// Real key presses go to the rate field at 10 min, each replacing its digit,
+// so every later carried field gets new text: the worst case for the grid.
+// They are spaced like fast typing, so the chart's animation frames run in
+// between as they would. The browser's own trace times each input event's
+// dispatch: wall time, and the renderer thread's CPU time, which stays
+// meaningful when other work shares the machine.
 import { startSuite } from '../tests/browser/harness.mjs';
 
-const KEYSTROKES = Number(process.argv[2]) || 150;
+const KEYSTROKES = Number(process.argv[2]) || 120;
+const GAP_MS = 60;
 const BUDGET_MS = 8;
 const FRAME_MS = 1000 / 60;
 
@@ -24,49 +28,21 @@ async function setResolution(page, interval, count) {
     }
 }
 
-// Runs inside the page. Returns per-keystroke handler times, and the same
-// plus the style and layout work the browser does before the next frame.
-function measureKeystrokes({ count, gapMs }) {
-    const field = document.querySelector('#timelineGrid [data-field="perfRate"][data-idx="10"]');
-    field.focus();
-    const handler = [];
-    const withLayout = [];
-    const pause = () => new Promise((resolve) => setTimeout(resolve, gapMs));
-    return (async () => {
-        for (let i = 0; i < count; i++) {
-            await pause();
-            field.value = String(1 + (i % 9));
-            const start = performance.now();
-            field.dispatchEvent(new Event('input', { bubbles: true }));
-            const handled = performance.now();
-            void document.body.offsetHeight; // forces the pending style and layout
-            const laidOut = performance.now();
-            handler.push(handled - start);
-            withLayout.push(laidOut - start);
-        }
-        return { handler, withLayout };
-    })();
+async function typeDigits(page, count) {
+    const field = page.locator('#timelineGrid [data-field="perfRate"][data-idx="10"]');
+    await field.click();
+    for (let i = 0; i < count; i++) {
+        await page.keyboard.press('Control+A');
+        await page.keyboard.press(String(1 + (i % 9)));
+        await page.waitForTimeout(GAP_MS);
+    }
 }
 
-// Mean spacing of animation frames while the chart animates after one
-// keystroke: about 16.7 ms means the animation keeps up with a 60 Hz screen.
-function measureAnimationFrames() {
-    const field = document.querySelector('#timelineGrid [data-field="perfRate"][data-idx="10"]');
-    field.value = '3';
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-    return new Promise((resolve) => {
-        const stamps = [];
-        const tick = (now) => {
-            stamps.push(now);
-            if (stamps.length < 40) {
-                requestAnimationFrame(tick);
-            } else {
-                const gaps = stamps.slice(1).map((t, i) => t - stamps[i]);
-                resolve(gaps.reduce((a, b) => a + b, 0) / gaps.length);
-            }
-        };
-        requestAnimationFrame(tick);
-    });
+function inputDispatches(trace) {
+    const events = JSON.parse(trace.toString('utf8')).traceEvents;
+    return events
+        .filter((e) => e.name === 'EventDispatch' && e.ph === 'X' && e.args && e.args.data && e.args.data.type === 'input')
+        .map((e) => ({ wall: e.dur / 1000, cpu: (e.tdur ?? e.dur) / 1000 }));
 }
 
 function summarise(samples) {
@@ -90,26 +66,33 @@ try {
         if (fields !== points) {
             throw new Error(`expected ${points} columns, found ${fields}`);
         }
-        // Warm-up: lets the JIT settle before anything is recorded.
-        await page.evaluate(measureKeystrokes, { count: 30, gapMs: 5 });
-        const { handler, withLayout } = await page.evaluate(measureKeystrokes, { count: KEYSTROKES, gapMs: 40 });
-        const frameGap = await page.evaluate(measureAnimationFrames);
-        results.push({ points, handler: summarise(handler), withLayout: summarise(withLayout), frameGap });
+        await typeDigits(page, 20); // lets the JIT settle before anything is recorded
+        await suite.browser.startTracing(page, { categories: ['devtools.timeline'] });
+        await typeDigits(page, KEYSTROKES);
+        const dispatches = inputDispatches(await suite.browser.stopTracing());
+        if (dispatches.length < KEYSTROKES) {
+            throw new Error(`traced ${dispatches.length} input events for ${KEYSTROKES} keystrokes`);
+        }
+        results.push({
+            points,
+            wall: summarise(dispatches.map((d) => d.wall)),
+            cpu: summarise(dispatches.map((d) => d.cpu)),
+        });
         await context.close();
     }
 
     console.log(`keystroke in a rate field, ${KEYSTROKES} keystrokes per size, Chromium ${suite.browser.version()}`);
-    for (const { points, handler, withLayout, frameGap } of results) {
-        console.log(`\n${points} points`);
-        console.log(
-            `  handler:                median ${fmt(handler.median)}, p90 ${fmt(handler.p90)}, max ${fmt(handler.max)}` +
-                `  -> ${(handler.median / BUDGET_MS).toFixed(2)} of the 8 ms budget, ${(handler.median / FRAME_MS).toFixed(2)} of a 16.7 ms frame`,
-        );
-        console.log(
-            `  handler + style/layout: median ${fmt(withLayout.median)}, p90 ${fmt(withLayout.p90)}, max ${fmt(withLayout.max)}` +
-                `  -> ${(withLayout.median / FRAME_MS).toFixed(2)} of a frame`,
-        );
-        console.log(`  animation frames after a keystroke: one every ${fmt(frameGap)} on average`);
+    for (const { points, wall, cpu } of results) {
+        console.log(`\n${points} points, input handler`);
+        for (const [name, s] of [
+            ['wall time', wall],
+            ['CPU time ', cpu],
+        ]) {
+            console.log(
+                `  ${name}: median ${fmt(s.median)}, p90 ${fmt(s.p90)}, max ${fmt(s.max)}` +
+                    `  -> median ${(s.median / BUDGET_MS).toFixed(2)} of the 8 ms budget, ${(s.median / FRAME_MS).toFixed(2)} of a 16.7 ms frame`,
+            );
+        }
     }
 } finally {
     await suite.stop();
