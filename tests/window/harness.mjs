@@ -107,13 +107,14 @@ export function isAlive(pid) {
     }
 }
 
-// Starts the program. `env` adds to (or, with undefined values, removes from)
+// Starts the program (build/zavrek unless `program` names another copy), in
+// the profile's folder. `env` adds to (or, with undefined values, removes from)
 // the environment the test runner has; the locale variables are cleared first
 // so every test says which locale it wants. Returns the running program:
 // `exited` resolves to { code, signal } and `stderr()` gives its error output.
-export async function startZavrek(t, profile, { env = {}, args = [], inspector = true } = {}) {
-    if (!existsSync(ZAVREK)) {
-        throw new Error(`${ZAVREK} is missing: build first (cmake --build build)`);
+export async function startZavrek(t, profile, { env = {}, args = [], inspector = true, program = ZAVREK } = {}) {
+    if (!existsSync(program)) {
+        throw new Error(`${program} is missing: build first (cmake --build build)`);
     }
     const port = inspector ? await freePort() : undefined;
     const childEnv = { ...process.env };
@@ -137,7 +138,12 @@ export async function startZavrek(t, profile, { env = {}, args = [], inspector =
         else childEnv[name] = value;
     }
 
-    const child = spawn(ZAVREK, args, { env: childEnv, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(program, args, {
+        cwd: profile.root,
+        env: childEnv,
+        detached: true,
+        stdio: ['ignore', 'pipe', 'pipe'],
+    });
     let stderr = '';
     child.stderr.on('data', (chunk) => (stderr += chunk));
     child.stdout.resume();
