@@ -66,6 +66,7 @@ add_executable(zavrek_shell_tests
     ${ZAVREK_ROOT}/tests/window/unit/downloads_test.cpp
     ${ZAVREK_ROOT}/tests/window/unit/languages_test.cpp
     ${ZAVREK_ROOT}/tests/window/unit/navigation_test.cpp
+    ${ZAVREK_ROOT}/tests/window/unit/stack_thread_test.cpp
 )
 target_link_libraries(zavrek_shell_tests PRIVATE zavrek_shell zavrek_assets_data GTest::gtest_main)
 gtest_discover_tests(zavrek_shell_tests)

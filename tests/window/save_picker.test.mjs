@@ -5,7 +5,7 @@ import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, windowsOf } from './harness.mjs';
+import { exitOf, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, windowsOf } from './harness.mjs';
 
 const CSV_TYPE = { description: 'Fichier CSV', accept: { 'text/csv': ['.csv'] } };
 // A report's kind of text: byte-order mark, accents, CJK, a character outside
@@ -158,5 +158,15 @@ test('the bridge writes only files the user chose in the dialog', async (t) => {
         assert.notEqual(answer, 'refused: AbortError');
     }
     assert.equal(existsSync(target), false);
+    assert.deepEqual(readdirSync(profile.downloads), []);
+});
+
+test('closing the program while the dialog is open ends it cleanly and writes nothing', async (t) => {
+    const profile = await withDownloads(t);
+    const { app, window, page } = await openZavrek(t, profile);
+    await startPicker(page, { suggestedName: 'unsaved.csv', types: [CSV_TYPE] });
+    await dialogOf(app, [window]);
+    process.kill(app.pid, 'SIGTERM');
+    assert.deepEqual(await exitOf(app), { code: 0, signal: null });
     assert.deepEqual(readdirSync(profile.downloads), []);
 });

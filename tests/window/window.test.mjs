@@ -20,6 +20,7 @@ test('one window titled Zavrek whose client area is 1280 x 800, showing the star
 
     const windows = await windowsOf(app.pid);
     assert.deepEqual(windows, [window], 'exactly one visible window');
+    assert.equal(await xdotool('getwindowfocus'), window, 'focused at start');
     assert.equal(await windowName(window), 'Zavrek');
     const { width, height } = await geometry(window);
     assert.deepEqual({ width, height }, { width: 1280, height: 800 });
