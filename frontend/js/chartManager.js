@@ -9,17 +9,23 @@ export const EMPTY_CHART_Y_MAX = 50;
 
 // 10 % of headroom above the highest point. The product stays in binary
 // floating point on purpose: 100 × 1.1 is 110.00000000000001, so the axis ends
-// at 111, and users are used to exactly that.
+// at 111. Absurd doses can overflow a point, or the headroom, to infinity; an
+// infinite maximum hangs the chart's tick generation, so such a point cannot
+// set the axis and a peak without room for headroom is the maximum itself.
 export function computeYMax(datasets) {
     let peak = 0;
     for (const dataset of datasets || []) {
         for (const value of dataset.data || []) {
-            if (value > peak) {
+            if (value > peak && value !== Infinity) {
                 peak = value;
             }
         }
     }
-    return peak > 0 ? Math.ceil(peak * 1.1) : EMPTY_CHART_Y_MAX;
+    if (!(peak > 0)) {
+        return EMPTY_CHART_Y_MAX;
+    }
+    const withHeadroom = Math.ceil(peak * 1.1);
+    return Number.isFinite(withHeadroom) ? withHeadroom : Math.ceil(peak);
 }
 
 // One box per zone that starts below the axis maximum, cut at that maximum.

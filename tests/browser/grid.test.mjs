@@ -161,6 +161,43 @@ describe('what a field shows', () => {
     });
 });
 
+describe('absurd entries', () => {
+    // Doses so large that concentrations overflow: the page must stay alive
+    // with a finite axis, and show what was typed.
+    const cases = [
+        ['rate 1e306 at 10 min', rateField(2), '1e306', (grid) => grid[3].rate === '1e+306'],
+        ['rate 1e308 at 10 min', rateField(2), '1e308', (grid) => grid[60].rate === '1e+308'],
+        ['bolus 1e308 at 0 min', bolusField(0), '1e308', (grid) => grid[0].bolus === '1e308'],
+    ];
+    for (const [name, field, text, shows] of cases) {
+        test(name, async () => {
+            await withWorkspace(async (page) => {
+                await typeInto(page, field, text);
+                const chart = await chartState(page);
+                assert.ok(Number.isFinite(chart.yMax) && chart.yMax >= 50, String(chart.yMax));
+                assert.equal(chart.drawnYMax, chart.yMax);
+                assert.ok(shows(await gridState(page)));
+                await typeInto(page, field, '');
+                assert.equal((await chartState(page)).yMax, 50);
+            });
+        });
+    }
+
+    test('an interval so long that the times overflow', async () => {
+        await withWorkspace(async (page) => {
+            await typeInto(page, '#timerInput', `1${'0'.repeat(307)}`);
+            await page.press('#timerInput', 'Enter');
+            await typeInto(page, rateField(1), '1');
+            const chart = await chartState(page);
+            assert.equal(chart.labels.length, 61);
+            assert.equal(chart.labels[1], "1e+307'");
+            assert.equal(chart.labels[60], "Infinity'");
+            assert.ok(Number.isFinite(chart.yMax), String(chart.yMax));
+            assert.equal(await textOf(page, '#totalTimespanDisplay'), 'Durée totale : Infinity min');
+        });
+    });
+});
+
 describe('reset', () => {
     test('clears every dose and keeps everything else', async () => {
         await withWorkspace(async (page) => {

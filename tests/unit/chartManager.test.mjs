@@ -39,6 +39,10 @@ describe('Y maximum from the peak', () => {
         ['the peak in the last dataset', [curve(3, 9), curve(1), curve(0, 100, 2)], 111],
         ['non-numbers among the values', [curve(NaN, 10, undefined, null)], 11],
         ['a missing dataset list', undefined, 50],
+        ['an overflowed point among finite ones', [curve(Infinity, 100)], 111],
+        ['only overflowed points', [curve(Infinity, Infinity)], 50],
+        ['a peak too large for headroom', [curve(1.7e308)], 1.7e308],
+        ['a very large peak with room for headroom', [curve(1e300)], Math.ceil(1e300 * 1.1)],
     ];
     for (const [name, datasets, expected] of shapes) {
         test(name, () => {
