@@ -48,6 +48,14 @@ platform::WebWindowOptions main_window_options(const AppContext& context) {
     };
 }
 
+constexpr const char* run_failure_message = "error while running the application: ";
+
+[[noreturn]] void fail_start_now(const char* why) {
+    std::cerr << run_failure_message << why << std::endl;
+    // Straight out: the engine that failed must not run any more code.
+    std::_Exit(start_failure_exit_code);
+}
+
 int start() {
     std::optional<AppContext> context;
     std::string why;
@@ -67,9 +75,9 @@ int start() {
         return resolve_request(url, origin);
     };
     const platform::Outcome outcome =
-        platform::run_web_window(main_window_options(*context), serve);
+        platform::run_web_window(main_window_options(*context), serve, fail_start_now);
     if (!outcome.failure.empty()) {
-        std::cerr << "error while running the application: " << outcome.failure << '\n';
+        std::cerr << run_failure_message << outcome.failure << '\n';
         return start_failure_exit_code;
     }
     return outcome.exit_code;

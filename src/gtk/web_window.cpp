@@ -21,6 +21,8 @@ namespace {
 struct Shell {
     const WebWindowOptions& options;
     const Serve& serve;
+    FailStart fail_start = nullptr;
+    guint fatal_handler = 0; // while the web view is starting
     GtkApplication* application = nullptr;
     GtkWindow* window = nullptr; // owned by GTK until it is destroyed
     WebKitWebView* view = nullptr;
@@ -56,9 +58,36 @@ void keep_zoom_at_one(WebKitWebView* view, GParamSpec*, gpointer) {
     }
 }
 
+// WebKit reports a helper process that cannot start (missing, or dead during
+// its launch) with a fatal log message and then aborts. Until the document has
+// loaded, that is a web view that cannot be created: the program ends with its
+// start-failure message instead of a crash.
+void fail_on_fatal_engine_error(const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
+    const std::string why = std::string("the web view could not be created: ") +
+                            (message != nullptr ? message : "fatal error");
+    static_cast<Shell*>(data)->fail_start(why.c_str());
+}
+
+void watch_engine_start(Shell& shell) {
+    if (shell.fail_start != nullptr) {
+        shell.fatal_handler = g_log_set_handler(
+            nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL),
+            fail_on_fatal_engine_error, &shell);
+    }
+}
+
+void stop_watching_engine_start(Shell& shell) {
+    if (shell.fatal_handler != 0) {
+        g_log_remove_handler(nullptr, shell.fatal_handler);
+        shell.fatal_handler = 0;
+    }
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_FINISHED) {
-        static_cast<Shell*>(data)->document_loaded = true;
+        auto* shell = static_cast<Shell*>(data);
+        shell->document_loaded = true;
+        stop_watching_engine_start(*shell);
     }
 }
 
@@ -184,14 +213,15 @@ gboolean close_on_signal(gpointer data) {
 
 } // namespace
 
-Outcome run_web_window(const WebWindowOptions& options, const Serve& serve) {
+Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, FailStart fail_start) {
     g_set_prgname(options.app_id.c_str());
     g_set_application_name(options.title.c_str());
     if (!gtk_init_check()) {
         return {.exit_code = 0, .failure = "no display could be opened"};
     }
 
-    Shell shell{.options = options, .serve = serve};
+    Shell shell{.options = options, .serve = serve, .fail_start = fail_start};
+    watch_engine_start(shell);
     const auto application =
         gtk::adopt(gtk_application_new(options.app_id.c_str(), G_APPLICATION_NON_UNIQUE));
     shell.application = application.get();
@@ -203,6 +233,7 @@ Outcome run_web_window(const WebWindowOptions& options, const Serve& serve) {
     const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
     g_source_remove(interrupt);
     g_source_remove(terminate);
+    stop_watching_engine_start(shell);
 
     if (shell.window != nullptr) {
         gtk_window_destroy(shell.window);

@@ -35,6 +35,11 @@ struct WebWindowOptions {
 // thread that runs the loop, one request at a time.
 using Serve = std::function<Response(std::string_view url)>;
 
+// Ends the process at once because the window cannot start, saying why. For
+// failures the backend cannot return from (a fatal error inside the web
+// engine while the web view is being created).
+using FailStart = void (*)(const char* why);
+
 struct Outcome {
     int exit_code = 0;
     std::string failure; // empty when the window ran until closed
@@ -42,7 +47,8 @@ struct Outcome {
 
 // Opens the window, runs the event loop until the window has been closed, and
 // returns the loop's exit code. When there is no display, or the web view
-// cannot be created, returns at once with `failure` saying why.
-Outcome run_web_window(const WebWindowOptions& options, const Serve& serve);
+// cannot be created, returns at once with `failure` saying why, or, when the
+// engine gives no way back, calls `fail_start`.
+Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, FailStart fail_start);
 
 } // namespace zavrek::platform
