@@ -10,7 +10,8 @@
 // They are spaced like fast typing, so the chart's animation frames run in
 // between as they would. The browser's own trace times each input event's
 // dispatch: wall time, and the renderer thread's CPU time, which stays
-// meaningful when other work shares the machine.
+// meaningful when other work shares the machine. A last run of synthetic input
+// events splits the handler's time between its parts.
 import { startSuite } from '../tests/browser/harness.mjs';
 
 const KEYSTROKES = Number(process.argv[2]) || 120;
@@ -36,6 +37,40 @@ async function typeDigits(page, count) {
         await page.keyboard.press(String(1 + (i % 9)));
         await page.waitForTimeout(GAP_MS);
     }
+}
+
+// Runs inside the page: where a keystroke's time goes. The chart's update and
+// the control table's row swap are timed by wrapping them for the run; the
+// rest is the models, the grid and the controller itself.
+function breakdown({ count }) {
+    const field = document.querySelector('#timelineGrid [data-field="perfRate"][data-idx="10"]');
+    const chart = Chart.getChart('pkChart');
+    const body = document.getElementById('dataTableBody');
+    const timed = { chart: 0, table: 0, total: 0 };
+    const wrap = (target, name, bucket) => {
+        const original = target[name];
+        target[name] = function (...args) {
+            const start = performance.now();
+            try {
+                return original.apply(this, args);
+            } finally {
+                timed[bucket] += performance.now() - start;
+            }
+        };
+        return () => delete target[name];
+    };
+    const unwrapChart = wrap(chart, 'update', 'chart');
+    const unwrapTable = wrap(body, 'replaceChildren', 'table');
+    field.focus();
+    for (let i = 0; i < count; i++) {
+        field.value = String(1 + (i % 9));
+        const start = performance.now();
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        timed.total += performance.now() - start;
+    }
+    unwrapChart();
+    unwrapTable();
+    return { chart: timed.chart / count, table: timed.table / count, rest: (timed.total - timed.chart - timed.table) / count };
 }
 
 function inputDispatches(trace) {
@@ -73,16 +108,18 @@ try {
         if (dispatches.length < KEYSTROKES) {
             throw new Error(`traced ${dispatches.length} input events for ${KEYSTROKES} keystrokes`);
         }
+        const split = await page.evaluate(breakdown, { count: 60 });
         results.push({
             points,
             wall: summarise(dispatches.map((d) => d.wall)),
             cpu: summarise(dispatches.map((d) => d.cpu)),
+            split,
         });
         await context.close();
     }
 
     console.log(`keystroke in a rate field, ${KEYSTROKES} keystrokes per size, Chromium ${suite.browser.version()}`);
-    for (const { points, wall, cpu } of results) {
+    for (const { points, wall, cpu, split } of results) {
         console.log(`\n${points} points, input handler`);
         for (const [name, s] of [
             ['wall time', wall],
@@ -93,6 +130,10 @@ try {
                     `  -> median ${(s.median / BUDGET_MS).toFixed(2)} of the 8 ms budget, ${(s.median / FRAME_MS).toFixed(2)} of a 16.7 ms frame`,
             );
         }
+        console.log(
+            `  mean split (wall): chart update ${fmt(split.chart)}, control table ${fmt(split.table)},` +
+                ` models + grid + controller ${fmt(split.rest)}`,
+        );
     }
 } finally {
     await suite.stop();
