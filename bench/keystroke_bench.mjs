@@ -40,8 +40,8 @@ async function typeDigits(page, count) {
 }
 
 // Runs inside the page: where a keystroke's time goes. The chart's update and
-// the control table's row swap are timed by wrapping them for the run; the
-// rest is the models, the grid and the controller itself.
+// the swap of the control table's rows are timed by wrapping them for the run;
+// the rest is the models, the grid and the building of the table's rows.
 function breakdown({ count }) {
     const field = document.querySelector('#timelineGrid [data-field="perfRate"][data-idx="10"]');
     const chart = Chart.getChart('pkChart');
@@ -131,8 +131,8 @@ try {
             );
         }
         console.log(
-            `  mean split (wall): chart update ${fmt(split.chart)}, control table ${fmt(split.table)},` +
-                ` models + grid + controller ${fmt(split.rest)}`,
+            `  mean split (wall): chart update ${fmt(split.chart)}, control table rows swapped in ${fmt(split.table)},` +
+                ` the rest (models, grid, table rows built) ${fmt(split.rest)}`,
         );
     }
 } finally {
