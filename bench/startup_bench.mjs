@@ -7,7 +7,8 @@
 // of: the time from process start to the navigation of the document (the
 // shell's own part) and to its first contentful paint (shell and document),
 // and the resident memory of the whole process tree once idle (RSS summed over
-// the processes, and PSS, which counts shared pages once). Runs under the
+// the processes, and PSS, which counts shared pages once; the RSS also by
+// process, which tells the shell's own part from the document's). Runs under the
 // current X display, or under its own Xvfb when there is none.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
@@ -54,15 +55,31 @@ function kibFromProc(file, field) {
     }
 }
 
+// The kind of a process of the tree: the program itself, or the name of the
+// WebKit helper it runs (the sandbox launchers are counted with "other").
+function kindOf(pid, root) {
+    if (pid === root) return 'program';
+    try {
+        const name = path.basename(readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0]);
+        return name.startsWith('WebKit') ? name : 'other';
+    } catch {
+        return 'other';
+    }
+}
+
 function treeMemory(pid) {
     const pids = [pid, ...descendants(pid)];
     let rss = 0;
     let pss = 0;
+    const byKind = {};
     for (const each of pids) {
-        rss += kibFromProc(`/proc/${each}/status`, 'VmRSS');
+        const kib = kibFromProc(`/proc/${each}/status`, 'VmRSS');
+        rss += kib;
         pss += kibFromProc(`/proc/${each}/smaps_rollup`, 'Pss');
+        const kind = kindOf(each, pid);
+        byKind[kind] = (byKind[kind] ?? 0) + kib / 1024;
     }
-    return { processes: pids.length, rssMiB: rss / 1024, pssMiB: pss / 1024 };
+    return { processes: pids.length, rssMiB: rss / 1024, pssMiB: pss / 1024, byKind };
 }
 
 async function measure(program) {
@@ -157,6 +174,11 @@ const rows = [
     ['resident memory at idle, RSS sum (MiB)', summary('rssMiB')],
     ['resident memory at idle, PSS sum (MiB)', summary('pssMiB')],
 ];
+const kinds = [...new Set(Object.values(results).flatMap((list) => list.flatMap((r) => Object.keys(r.byKind))))].sort();
+for (const kind of kinds) {
+    const of = (name) => median(results[name].map((r) => r.byKind[kind] ?? 0));
+    rows.push([`  of which ${kind}, RSS (MiB)`, { zavrek: of('zavrek'), floor: of('floor'), ratio: of('zavrek') / of('floor') }]);
+}
 console.log(`\nmedians of ${runs} runs each, renderer ${options.renderer}, idle ${options['idle-ms']} ms (goal: ratio <= 1.20)`);
 for (const [label, { zavrek, floor, ratio }] of rows) {
     console.log(`${label.padEnd(42)} zavrek ${zavrek.toFixed(1).padStart(7)}  floor ${floor.toFixed(1).padStart(7)}  ratio ${ratio.toFixed(2)}`);

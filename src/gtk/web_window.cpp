@@ -189,13 +189,15 @@ void open_window(GtkApplication* application, gpointer data) {
     gtk_window_set_child(shell->window, GTK_WIDGET(shell->view));
     shell->picker.parent = shell->window;
 
+    // Loading first lets the web view's processes start while the window is
+    // realized, which is the slow part of showing it.
+    webkit_web_view_load_uri(shell->view, options.start_url.c_str());
+
     shell->icon = make_icon(options.icon);
     g_signal_connect_after(shell->window, "realize", G_CALLBACK(show_icon), shell);
     g_signal_connect(shell->window, "destroy", G_CALLBACK(forget_window), shell);
     size_window_around_view(shell->window, GTK_WIDGET(shell->view), options.inner_width,
                             options.inner_height);
-
-    webkit_web_view_load_uri(shell->view, options.start_url.c_str());
     gtk_window_present(shell->window);
 }
 
