@@ -15,7 +15,7 @@ import {
     processTimelineEvents,
 } from './pkCore.js';
 import { getCurrentLang, initI18n, t } from './i18n.js';
-import { adjustChartYScale, shareAnimationSettings, updateChartAnnotations } from './chartManager.js';
+import { adjustChartYScale, reuseLabelMeasurements, shareAnimationSettings, updateChartAnnotations } from './chartManager.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
 
@@ -125,6 +125,7 @@ function initChart() {
         return;
     }
     shareAnimationSettings(Chart);
+    reuseLabelMeasurements(Chart);
     const colors = readChartColors();
     pkChart = new Chart(canvas.getContext('2d'), {
         type: 'line',

@@ -84,6 +84,74 @@ export function shareAnimationSettings(ChartClass) {
     proto._resolveAnimations = resolveShared;
 }
 
+// Chart.js 4.4 measures every category label on each update to choose the
+// labels' rotation, then the few labels left after skipping, and that second,
+// short pass makes it drop the older half of its per-scale cache of widths:
+// at 501 points about 250 labels were measured again on every keystroke. A
+// text measures the same in the same font, so keeping the widths leaves the
+// layout as it was; a bound keeps timeline rebuilds from growing the cache
+// without end. This chart's tick fonts are plain options, not scriptable
+// ones, so a measuring pass resolves its font once instead of once per label.
+const LABEL_WIDTHS_KEPT = 10000;
+
+export function reuseLabelMeasurements(ChartClass) {
+    const proto = ChartClass && ChartClass.Scale && ChartClass.Scale.prototype;
+    if (
+        !proto ||
+        typeof proto._computeLabelSizes !== 'function' ||
+        typeof proto._resolveTickFontOptions !== 'function' ||
+        proto._computeLabelSizes.reusesMeasurements
+    ) {
+        return;
+    }
+    const computeSizes = proto._computeLabelSizes;
+    const resolveFont = proto._resolveTickFontOptions;
+    let measuringScale = null;
+    let passFont = null;
+
+    const resolveFontOncePerPass = function (index) {
+        if (this !== measuringScale) {
+            return resolveFont.call(this, index);
+        }
+        if (!passFont) {
+            passFont = resolveFont.call(this, index);
+        }
+        return passFont;
+    };
+    const computeSizesKeepingWidths = function (ticks, length, maxTicksLimit) {
+        const outerScale = measuringScale;
+        const outerFont = passFont;
+        measuringScale = this;
+        passFont = null;
+        try {
+            return computeSizes.call(this, ticks, length, maxTicksLimit);
+        } finally {
+            measuringScale = outerScale;
+            passFont = outerFont;
+            keepMeasuredWidths(this._longestTextCache);
+        }
+    };
+    computeSizesKeepingWidths.reusesMeasurements = true;
+    proto._resolveTickFontOptions = resolveFontOncePerPass;
+    proto._computeLabelSizes = computeSizesKeepingWidths;
+}
+
+// The library trims a font's widths when its list of measured texts outgrows
+// the labels of the pass; a list that only counts never does.
+function keepMeasuredWidths(caches) {
+    if (!caches) {
+        return;
+    }
+    for (const cache of Object.values(caches)) {
+        if (!cache.gc || !cache.gc.keepsWidths) {
+            cache.gc = { keepsWidths: true, length: 0, measured: 0, push() { this.measured += 1; } };
+        } else if (cache.gc.measured > LABEL_WIDTHS_KEPT) {
+            cache.data = {};
+            cache.gc.measured = 0;
+        }
+    }
+}
+
 export function updateChartAnnotations(chart, mode, currentYMax) {
     chart.options.plugins.annotation.annotations = buildZoneAnnotations(mode, currentYMax);
 }
