@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startSuite } from './harness.mjs';
-import { bolusField, chartState, rateField, seriesAt, typeInto, withoutTransitions, zoneSpans } from './workspace.mjs';
+import { bolusField, chartState, rateField, seriesAt, typeInto, withWorkspace, zoneSpans } from './workspace.mjs';
 
 let suite;
 before(async () => {
@@ -13,17 +13,6 @@ before(async () => {
 after(async () => {
     await suite.stop();
 });
-
-async function withWorkspace(run, options) {
-    const { page, context, pageErrors } = await suite.open(options);
-    try {
-        await withoutTransitions(page);
-        await run(page);
-        assert.deepEqual(pageErrors, []);
-    } finally {
-        await context.close();
-    }
-}
 
 const modeLook = (page) =>
     page.evaluate(() =>
@@ -35,7 +24,7 @@ const modeLook = (page) =>
 
 describe('drug mode', () => {
     test('switching leaves every Cp and the axis as they were and swaps the bands', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, bolusField(0), '10');
             await typeInto(page, rateField(4), '0.3');
             const esketamine = await chartState(page);
@@ -82,7 +71,7 @@ describe('drug mode', () => {
     });
 
     test('an empty schedule in racemic mode draws 0-20 and 20-50', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await page.click('#btnRac');
             const chart = await chartState(page);
             assert.equal(chart.yMax, 50);
@@ -109,7 +98,7 @@ describe('patient weight', () => {
     ];
     for (const [typed, domino, warned] of cases) {
         test(`${JSON.stringify(typed)}: Domino ${domino} at 0 min, warning ${warned ? 'shown' : 'hidden'}`, async () => {
-            await withWorkspace(async (page) => {
+            await withWorkspace(suite, async (page) => {
                 await typeInto(page, bolusField(0), '35');
                 await typeInto(page, '#patientWeight', typed);
                 const chart = await chartState(page);
@@ -124,7 +113,7 @@ describe('patient weight', () => {
     }
 
     test('the warning follows each keystroke and reads in amber', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             const weight = page.locator('#patientWeight');
             await weight.fill('');
             await weight.pressSequentially('1');
@@ -149,7 +138,7 @@ describe('infusion unit', () => {
     ];
     for (const [unit, rate, kamp] of cases) {
         test(`${rate} ${unit}`, async () => {
-            await withWorkspace(async (page) => {
+            await withWorkspace(suite, async (page) => {
                 await page.selectOption('#infusionUnitSelect', unit);
                 await typeInto(page, rateField(2), rate);
                 assert.deepEqual(seriesAt(await chartState(page), 'Kamp (2020)', [10, 15, 60, 300]), kamp);
@@ -158,7 +147,7 @@ describe('infusion unit', () => {
     }
 
     test('the grid shows the rate as typed whatever the unit', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, rateField(2), '70');
             await page.selectOption('#infusionUnitSelect', 'mg_h');
             assert.equal(await page.inputValue(rateField(2)), '70');
@@ -169,7 +158,7 @@ describe('infusion unit', () => {
 
 describe('model choice', () => {
     test('clicking anywhere on a row toggles its model; all off leaves an empty chart to 50', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, bolusField(0), '35');
             await page.click('text=Domino et al. (1982)');
             let chart = await chartState(page);
@@ -201,7 +190,7 @@ describe('model choice', () => {
     });
 
     test('every recompute redraws the curves rising from the baseline over 1000 ms, ease-out-quart', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, bolusField(0), '35');
             await page.waitForTimeout(1100);
             await typeInto(page, '#patientName', 'A');
@@ -227,7 +216,7 @@ describe('model choice', () => {
     });
 
     test('a curve hidden from the legend comes back at the next recompute', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await page.evaluate(() => Chart.getChart('pkChart').hide(0));
             assert.equal(await page.evaluate(() => Chart.getChart('pkChart').isDatasetVisible(0)), false);
             await typeInto(page, bolusField(0), '1');
@@ -244,7 +233,7 @@ describe('theme switch', () => {
     ];
     for (const [theme, page_bg, panel_bg, chartColors] of themes) {
         test(`${theme}: the page and the chart recolour, nothing is recomputed`, async () => {
-            await withWorkspace(async (page) => {
+            await withWorkspace(suite, async (page) => {
                 await typeInto(page, rateField(2), '1');
                 const before = await chartState(page);
                 await page.evaluate(() => (Chart.getChart('pkChart').data.datasets[0].marker = 'same'));
@@ -284,6 +273,7 @@ describe('layout', () => {
     for (const [width, height, chartHeight, beside, words] of sizes) {
         test(`${width} x ${height}`, async () => {
             await withWorkspace(
+                suite,
                 async (page) => {
                     const layout = await page.evaluate(() => {
                         const aside = document.querySelector('aside').getBoundingClientRect();

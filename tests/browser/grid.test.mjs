@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startSuite } from './harness.mjs';
-import { bolusField, chartState, gridState, rateField, seriesAt, textOf, typeInto, withoutTransitions } from './workspace.mjs';
+import { bolusField, chartState, gridState, rateField, seriesAt, textOf, typeInto, withWorkspace } from './workspace.mjs';
 
 let suite;
 before(async () => {
@@ -15,23 +15,12 @@ after(async () => {
     await suite.stop();
 });
 
-async function withWorkspace(run, options) {
-    const { page, context, pageErrors } = await suite.open(options);
-    try {
-        await withoutTransitions(page);
-        await run(page);
-        assert.deepEqual(pageErrors, []);
-    } finally {
-        await context.close();
-    }
-}
-
 const EXPLICIT_TEXT = 'rgb(162, 244, 253)';
 const CARRIED_TEXT_DARK = 'rgb(148, 163, 184)';
 
 describe('rates carried forward and stopped', () => {
     test('a rate at 10 min shows bright there, muted from 15 min on, and feeds the curves', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, rateField(2), '1');
             const grid = await gridState(page);
             assert.deepEqual(
@@ -56,7 +45,7 @@ describe('rates carried forward and stopped', () => {
     });
 
     test('an explicit 0 stops the infusion; clearing the first entry un-carries it', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, rateField(2), '2');
             await typeInto(page, rateField(6), '0');
             let grid = await gridState(page);
@@ -79,7 +68,7 @@ describe('rates carried forward and stopped', () => {
     });
 
     test('carried values follow each keystroke in the focused field', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             const field = page.locator(rateField(1));
             await field.click();
             await field.press('1');
@@ -100,7 +89,7 @@ describe('rates carried forward and stopped', () => {
     });
 
     test('a negative rate shows as entered and carries nothing', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, rateField(4), '-1');
             const grid = await gridState(page);
             assert.deepEqual([grid[4].rate, grid[4].explicit], ['-1', true]);
@@ -113,7 +102,7 @@ describe('rates carried forward and stopped', () => {
 
 describe('what a field shows', () => {
     test('text typed stays as typed while focused and is rewritten once the focus has left', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, rateField(3), '0.50');
             await typeInto(page, bolusField(1), '2.50');
             assert.equal(await page.inputValue(bolusField(1)), '2.50');
@@ -125,7 +114,7 @@ describe('what a field shows', () => {
     });
 
     test('a bolus feeds the curves; 0 shows empty; a negative bolus is shown and ignored', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, bolusField(0), '35');
             let chart = await chartState(page);
             const minutes = [0, 5, 10, 30, 60, 120, 300];
@@ -150,7 +139,7 @@ describe('what a field shows', () => {
     });
 
     test('an entry at the last point changes only the last point', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, rateField(60), '1');
             const chart = await chartState(page);
             assert.deepEqual(seriesAt(chart, 'Domino (1982)', [290, 295, 300]), [0, 0, 174]);
@@ -171,7 +160,7 @@ describe('absurd entries', () => {
     ];
     for (const [name, field, text, shows] of cases) {
         test(name, async () => {
-            await withWorkspace(async (page) => {
+            await withWorkspace(suite, async (page) => {
                 await typeInto(page, field, text);
                 const chart = await chartState(page);
                 assert.ok(Number.isFinite(chart.yMax) && chart.yMax >= 50, String(chart.yMax));
@@ -184,7 +173,7 @@ describe('absurd entries', () => {
     }
 
     test('an interval so long that the times overflow', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, '#timerInput', `1${'0'.repeat(307)}`);
             await page.press('#timerInput', 'Enter');
             await typeInto(page, rateField(1), '1');
@@ -200,7 +189,7 @@ describe('absurd entries', () => {
 
 describe('reset', () => {
     test('clears every dose and keeps everything else', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, '#patientName', 'DUPONT Jean');
             await typeInto(page, '#patientWeight', '80');
             await page.selectOption('#infusionUnitSelect', 'mg_h');
@@ -255,7 +244,7 @@ describe('timeline resolution', () => {
     ];
     for (const [field, typed, commit, shown, points, lastLabel, total] of commits) {
         test(`${field} ${typed === 'ArrowUp' || typed === 'ArrowDown' ? typed : JSON.stringify(typed)} then ${commit}: ${shown}, ${points} points`, async () => {
-            await withWorkspace(async (page) => {
+            await withWorkspace(suite, async (page) => {
                 await typeInto(page, bolusField(1), '35');
                 await typeInto(page, rateField(2), '1');
                 if (commit === 'arrow') {
@@ -280,7 +269,7 @@ describe('timeline resolution', () => {
     }
 
     test('typing filters to digits without recomputing', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, bolusField(1), '35');
             await typeInto(page, '#timespanInput', '-1e2');
             assert.equal(await page.inputValue('#timespanInput'), '12');
@@ -290,7 +279,7 @@ describe('timeline resolution', () => {
     });
 
     test('the grid at 501 points keeps working', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, '#timerInput', '1');
             await page.press('#timerInput', 'Enter');
             await typeInto(page, '#timespanInput', '500');
@@ -307,7 +296,7 @@ describe('timeline resolution', () => {
 
 describe('language switch', () => {
     test('keeps every dose and relabels captions, headings, bands and totals', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             await typeInto(page, bolusField(0), '35');
             await typeInto(page, rateField(2), '1');
             const before = await chartState(page);
@@ -347,7 +336,7 @@ describe('language switch', () => {
     });
 
     test('two quick switches end in the language chosen last', async () => {
-        await withWorkspace(async (page) => {
+        await withWorkspace(suite, async (page) => {
             let releaseEnglish;
             const englishHeld = new Promise((resolve) => (releaseEnglish = resolve));
             await page.route('**/locales/en.json', async (route) => {

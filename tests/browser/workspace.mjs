@@ -1,5 +1,6 @@
 // Reading the workspace the way a user sees it: field texts and looks, the
 // chart's curves, axis and bands through the page's own chart instance.
+import assert from 'node:assert/strict';
 
 export const rateField = (idx) => `#timelineGrid [data-field="perfRate"][data-idx="${idx}"]`;
 export const bolusField = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -7,6 +8,19 @@ export const bolusField = (idx) => `#timelineGrid [data-field="bolusMg"][data-id
 // Colour transitions would make computed colours lag behind a keystroke.
 export async function withoutTransitions(page) {
     await page.addStyleTag({ content: '*, *::before, *::after { transition: none !important; }' });
+}
+
+// Runs `run` on a fresh workspace page of `suite` (transitions off), then
+// checks the page raised no script error, and closes it whatever happened.
+export async function withWorkspace(suite, run, options) {
+    const { page, context, pageErrors } = await suite.open(options);
+    try {
+        await withoutTransitions(page);
+        await run(page);
+        assert.deepEqual(pageErrors, []);
+    } finally {
+        await context.close();
+    }
 }
 
 // Types like a user: focus, clear what is there, then key by key.
