@@ -13,21 +13,12 @@
 // meaningful when other work shares the machine. A last run of synthetic input
 // events splits the handler's time between its parts.
 import { startSuite } from '../tests/browser/harness.mjs';
+import { setResolution } from '../tests/browser/workspace.mjs';
 
 const KEYSTROKES = Number(process.argv[2]) || 120;
 const GAP_MS = 60;
 const BUDGET_MS = 8;
 const FRAME_MS = 1000 / 60;
-
-async function setResolution(page, interval, count) {
-    for (const [id, value] of [
-        ['#timerInput', interval],
-        ['#timespanInput', count],
-    ]) {
-        await page.fill(id, String(value));
-        await page.press(id, 'Enter');
-    }
-}
 
 async function typeDigits(page, count) {
     const field = page.locator('#timelineGrid [data-field="perfRate"][data-idx="10"]');

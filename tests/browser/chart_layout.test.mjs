@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startSuite, waitForApp } from './harness.mjs';
-import { bolusField, rateField } from './workspace.mjs';
+import { bolusField, rateField, setResolution } from './workspace.mjs';
 
 let suite;
 before(async () => {
@@ -59,16 +59,6 @@ async function openWorkspace({ libraryMeasuring }) {
         };
     });
     return { context, page };
-}
-
-async function setResolution(page, interval, count) {
-    for (const [id, value] of [
-        ['#timerInput', interval],
-        ['#timespanInput', count],
-    ]) {
-        await page.fill(id, String(value));
-        await page.press(id, 'Enter');
-    }
 }
 
 const STEPS = [

@@ -23,6 +23,18 @@ export async function withWorkspace(suite, run, options) {
     }
 }
 
+// Commits an interval and a number of intervals as a user would, each field
+// filled and confirmed with Enter, so the timeline is rebuilt twice.
+export async function setResolution(page, interval, count) {
+    for (const [id, value] of [
+        ['#timerInput', interval],
+        ['#timespanInput', count],
+    ]) {
+        await page.fill(id, String(value));
+        await page.press(id, 'Enter');
+    }
+}
+
 // Types like a user: focus, clear what is there, then key by key.
 export async function typeInto(page, selector, text) {
     const field = page.locator(selector);
