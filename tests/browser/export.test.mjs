@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 
 import { startSuite, waitForApp } from './harness.mjs';
+import { FIRST_EXAMPLE_FR as FIRST_EXAMPLE_FR_TEXT, SECOND_EXAMPLE_EN as SECOND_EXAMPLE_EN_TEXT } from '../fixtures/csvReports.mjs';
 
 let suite;
 before(async () => {
@@ -14,43 +15,8 @@ after(async () => {
     await suite?.stop();
 });
 
-const FIRST_EXAMPLE_FR = Buffer.from(
-    '\uFEFF' +
-        [
-            'Zavrek - Rapport de donnees brutes',
-            'Nom du patient:,Réveil Été',
-            'Poids du patient (kg):,72.5',
-            'Unite de perfusion:,mg_kg_h',
-            'Version application:,v1.0.0',
-            '',
-            'Temps (min),Bolus (mg),Perfusion active,Domino (ng/mL),Clements (ng/mL),Kamp (ng/mL)',
-            '0,35,0,4064,N/A,1502',
-            '5,0,0.5,489,N/A,645',
-            '10,0,0.5,379,N/A,390',
-            '15,10,0.25,1432,N/A,701',
-            '20,0,0.25,333,N/A,391',
-        ].join('\n') +
-        '\n',
-    'utf8',
-);
-
-const SECOND_EXAMPLE_EN = Buffer.from(
-    '\uFEFF' +
-        [
-            'Zavrek - Raw Data Report',
-            'Patient weight (kg):,70',
-            'Infusion unit:,mcg_kg_min',
-            'App version:,v1.0.0',
-            '',
-            'Time (min),Bolus (mg),Active infusion,Domino (ng/mL),Clements (ng/mL),Kamp (ng/mL)',
-            '0,20,5,2405,168,889',
-            '10,0,5,225,152,232',
-            '20,0,5,164,142,171',
-            '30,0,5,143,138,164',
-        ].join('\n') +
-        '\n',
-    'utf8',
-);
+const FIRST_EXAMPLE_FR = Buffer.from(FIRST_EXAMPLE_FR_TEXT, 'utf8');
+const SECOND_EXAMPLE_EN = Buffer.from(SECOND_EXAMPLE_EN_TEXT, 'utf8');
 
 // A save-file picker that records what it was asked and the bytes written to
 // the chosen file. `mode` decides how it answers: 'save', 'abort', 'fail',

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
 import { PK_MODELS, generateSimulationData, processTimelineEvents } from '../../frontend/js/pkCore.js';
+import { FIRST_EXAMPLE_FR, SECOND_EXAMPLE_EN } from '../fixtures/csvReports.mjs';
 import {
     buildCsvReport,
     buildDataUrl,
@@ -65,24 +66,6 @@ const FIRST_EXAMPLE = {
     date: new Date(2026, 2, 14, 9, 5, 7),
 };
 
-const FIRST_EXAMPLE_FR =
-    '\uFEFF' +
-    [
-        'Zavrek - Rapport de donnees brutes',
-        'Nom du patient:,Réveil Été',
-        'Poids du patient (kg):,72.5',
-        'Unite de perfusion:,mg_kg_h',
-        'Version application:,v1.0.0',
-        '',
-        'Temps (min),Bolus (mg),Perfusion active,Domino (ng/mL),Clements (ng/mL),Kamp (ng/mL)',
-        '0,35,0,4064,N/A,1502',
-        '5,0,0.5,489,N/A,645',
-        '10,0,0.5,379,N/A,390',
-        '15,10,0.25,1432,N/A,701',
-        '20,0,0.25,333,N/A,391',
-    ].join('\n') +
-    '\n';
-
 const SECOND_EXAMPLE = {
     data: simulationData(rows(10, 3, { 0: { bolus: 20, rate: 5 } }), 70, 'mcg_kg_min', [
         'DOMINO',
@@ -92,22 +75,6 @@ const SECOND_EXAMPLE = {
     patient: { name: '', weight: 70, infusionUnit: 'mcg_kg_min' },
     date: new Date(2026, 2, 5, 14, 7, 9),
 };
-
-const SECOND_EXAMPLE_EN =
-    '\uFEFF' +
-    [
-        'Zavrek - Raw Data Report',
-        'Patient weight (kg):,70',
-        'Infusion unit:,mcg_kg_min',
-        'App version:,v1.0.0',
-        '',
-        'Time (min),Bolus (mg),Active infusion,Domino (ng/mL),Clements (ng/mL),Kamp (ng/mL)',
-        '0,20,5,2405,168,889',
-        '10,0,5,225,152,232',
-        '20,0,5,164,142,171',
-        '30,0,5,143,138,164',
-    ].join('\n') +
-    '\n';
 
 describe('report text, worked examples', () => {
     test('French example: bytes, length and file name', () => {
