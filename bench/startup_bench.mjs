@@ -16,7 +16,8 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
-import { BUILD_DIR, Page, descendants, freePort, sleep, waitFor } from '../tests/window/harness.mjs';
+import { BUILD_DIR, Page, descendants, sleep, waitFor } from '../tests/window/harness.mjs';
+import { freePort } from '../tests/support/ports.mjs';
 
 const { values: options } = parseArgs({
     options: {

@@ -8,6 +8,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { freePort } from '../support/ports.mjs';
+
 const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 
 export const DEVSERVER_PATH = process.env.ZAVREK_DEVSERVER || path.join(REPO_ROOT, 'build', 'zavrek-devserver');
@@ -21,17 +23,6 @@ export const CHROMIUM_ARGS = [
     '--disable-sync',
     '--no-first-run',
 ];
-
-export function freePort() {
-    return new Promise((resolve, reject) => {
-        const probe = net.createServer();
-        probe.once('error', reject);
-        probe.listen(0, '127.0.0.1', () => {
-            const { port } = probe.address();
-            probe.close(() => resolve(port));
-        });
-    });
-}
 
 function waitForListening(port, deadline) {
     return new Promise((resolve, reject) => {

@@ -5,12 +5,13 @@
 import { execFile, spawn } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { mkdtemp, mkdir, rm } from 'node:fs/promises';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import WebSocket from 'ws';
+
+import { freePort } from '../support/ports.mjs';
 
 const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const BUILD_DIR = process.env.ZAVREK_BUILD_DIR || path.join(REPO_ROOT, 'build');
@@ -41,17 +42,6 @@ export async function waitFor(what, probe, { timeoutMs = 15000, intervalMs = 100
         }
         await sleep(intervalMs);
     }
-}
-
-export function freePort() {
-    return new Promise((resolve, reject) => {
-        const probe = net.createServer();
-        probe.once('error', reject);
-        probe.listen(0, '127.0.0.1', () => {
-            const { port } = probe.address();
-            probe.close(() => resolve(port));
-        });
-    });
 }
 
 // A fresh home with its own XDG folders, removed after the test.
