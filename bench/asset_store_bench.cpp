@@ -3,8 +3,8 @@
 //
 //   build/zavrek_asset_store_bench [passes]
 
-#include "asset_store.hpp"
-#include "request_resolution.hpp"
+#include "assets/asset_store.hpp"
+#include "assets/request_resolution.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,12 +1,9 @@
 #include "gtk/navigation.hpp"
 
+#include "shell/navigation.hpp"
+
 namespace zavrek::gtk {
 namespace {
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           g_ascii_strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
 
 gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                 gpointer data) {
@@ -21,14 +18,14 @@ gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDeci
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    switch (judge_navigation(uri != nullptr ? uri : "", *origin)) {
-    case NavigationVerdict::allow:
+    switch (shell::judge_navigation(uri != nullptr ? uri : "", *origin)) {
+    case shell::NavigationVerdict::allow:
         webkit_policy_decision_use(decision);
         break;
-    case NavigationVerdict::download:
+    case shell::NavigationVerdict::download:
         webkit_policy_decision_download(decision);
         break;
-    case NavigationVerdict::refuse:
+    case shell::NavigationVerdict::refuse:
         webkit_policy_decision_ignore(decision);
         break;
     }
@@ -36,20 +33,6 @@ gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDeci
 }
 
 } // namespace
-
-NavigationVerdict judge_navigation(std::string_view uri, std::string_view origin) {
-    if (starts_with_ignoring_case(uri, origin)) {
-        const std::string_view rest = uri.substr(origin.size());
-        // "zavrek://app.evil.example" shares the prefix but not the origin.
-        if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') {
-            return NavigationVerdict::allow;
-        }
-    }
-    if (starts_with_ignoring_case(uri, "data:") || starts_with_ignoring_case(uri, "blob:")) {
-        return NavigationVerdict::download;
-    }
-    return NavigationVerdict::refuse;
-}
 
 void keep_on_origin(WebKitWebView* view, const std::string* origin) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide), const_cast<std::string*>(origin));

@@ -2,6 +2,7 @@
 
 #include "gtk/downloads.hpp"
 #include "gtk/save_picker_script.hpp"
+#include "shell/file_names.hpp"
 
 #include <optional>
 #include <string_view>
@@ -143,7 +144,7 @@ void pick(SavePicker& picker, JSCValue* message, WebKitScriptMessageReply* reply
     gtk_file_chooser_set_current_folder(chooser, folder.get(), nullptr);
     const std::string suggested = string_property(message, "suggestedName").value_or("");
     if (!suggested.empty()) {
-        gtk_file_chooser_set_current_name(chooser, plain_file_name(suggested).c_str());
+        gtk_file_chooser_set_current_name(chooser, shell::plain_file_name(suggested).c_str());
     }
     add_file_type(chooser, message);
 

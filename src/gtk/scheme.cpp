@@ -26,9 +26,8 @@ void finish(WebKitURISchemeRequest* request, Response response) {
     for (const auto& [name, value] : response.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
-    const std::string content_type(response.header("Content-Type"));
-    if (!content_type.empty()) {
-        webkit_uri_scheme_response_set_content_type(reply.get(), content_type.c_str());
+    if (!response.content_type.empty()) {
+        webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
     }
     webkit_uri_scheme_response_set_http_headers(reply.get(), headers); // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, reply.get());

@@ -4,7 +4,7 @@
 // src/gtk/).
 #pragma once
 
-#include "request_resolution.hpp"
+#include "assets/request_resolution.hpp"
 
 #include <functional>
 #include <span>

@@ -1,9 +1,9 @@
 // Any bytes as a request URL: resolution must not crash, must not trip a
 // sanitizer, and must always give a well-formed answer.
-#include "asset_key.hpp"
-#include "percent_decoding.hpp"
-#include "request_resolution.hpp"
-#include "utf8_decoding.hpp"
+#include "assets/asset_key.hpp"
+#include "assets/percent_decoding.hpp"
+#include "assets/request_resolution.hpp"
+#include "assets/utf8_decoding.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -65,11 +65,10 @@ bool is_valid_utf8(std::string_view text) {
 
 void check_response(const zavrek::Response& response) {
     require(response.status == 200 || response.status == 500, "status is 200 or 500");
-    require(response.headers.size() == 2, "exactly two headers");
-    require(response.headers[0].first == "Content-Type", "Content-Type first");
-    require(!response.headers[0].second.empty(), "a content type");
-    require(response.headers[1].first == "Access-Control-Allow-Origin", "origin header second");
-    require(response.headers[1].second == origin, "origin echoed");
+    require(!response.content_type.empty(), "a content type");
+    require(response.headers.size() == 1, "exactly one further header");
+    require(response.headers[0].first == "Access-Control-Allow-Origin", "origin header");
+    require(response.headers[0].second == origin, "origin echoed");
     // The fixture store has a start document, so the failure answer is never due.
     require(response.status == 200, "the start document as last resort");
 }

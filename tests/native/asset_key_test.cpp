@@ -1,4 +1,4 @@
-#include "asset_key.hpp"
+#include "assets/asset_key.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "asset_store.hpp"
+#include "assets/asset_store.hpp"
 #include "fixture_files.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "percent_decoding.hpp"
-#include "utf8_decoding.hpp"
+#include "assets/percent_decoding.hpp"
+#include "assets/utf8_decoding.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "assets/request_resolution.hpp"
 #include "fixture_files.hpp"
-#include "request_resolution.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,10 @@ TEST_P(RequestResolution, ServesTheExpectedFile) {
     const auto response = resolve_request(origin + request, origin);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, fixture_file(served));
-    ASSERT_EQ(response.headers.size(), 2u);
-    EXPECT_EQ(response.headers[0].first, "Content-Type");
-    EXPECT_EQ(response.headers[0].second, type);
-    EXPECT_EQ(response.headers[1].first, "Access-Control-Allow-Origin");
-    EXPECT_EQ(response.headers[1].second, origin);
+    EXPECT_EQ(response.content_type, type);
+    ASSERT_EQ(response.headers.size(), 1u);
+    EXPECT_EQ(response.headers[0].first, "Access-Control-Allow-Origin");
+    EXPECT_EQ(response.headers[0].second, origin);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +120,7 @@ TEST(RequestResolutionOrigin, IsCutFromTheUrlAndEchoed) {
 
 TEST(ResponseHeader, IsFoundByNameInAnyLetterCase) {
     const auto response = resolve_request(origin + "/css/site.css", origin);
-    EXPECT_EQ(response.header("content-type"), "text/css");
+    EXPECT_EQ(response.content_type, "text/css");
     EXPECT_EQ(response.header("ACCESS-CONTROL-ALLOW-ORIGIN"), origin);
     EXPECT_EQ(response.header("Content-Security-Policy"), "");
 }

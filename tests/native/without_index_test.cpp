@@ -1,6 +1,6 @@
 // Linked against a store whose start document does not decompress, so the
 // last lookup fails too.
-#include "request_resolution.hpp"
+#include "assets/request_resolution.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ TEST(WithoutStartDocument, AnswersAPathWithoutEntryWithAFailure) {
     for (const std::string request : {"", "/", "/index.html", "/missing", "/locales/fr.json"}) {
         const auto response = resolve_request(origin + request, origin);
         EXPECT_EQ(response.status, 500) << request;
-        ASSERT_EQ(response.headers.size(), 2u) << request;
-        EXPECT_EQ(response.header("Content-Type"), "text/plain") << request;
+        EXPECT_EQ(response.content_type, "text/plain") << request;
+        ASSERT_EQ(response.headers.size(), 1u) << request;
         EXPECT_EQ(response.header("Access-Control-Allow-Origin"), origin) << request;
         EXPECT_FALSE(response.body.empty()) << request;
     }
@@ -26,7 +26,7 @@ TEST(WithoutStartDocument, AnswersAPathWithoutEntryWithAFailure) {
 TEST(WithoutStartDocument, StillServesTheEntriesThatDecompress) {
     const auto response = resolve_request(origin + "/page.txt", origin);
     EXPECT_EQ(response.status, 200);
-    EXPECT_EQ(response.header("Content-Type"), "text/plain");
+    EXPECT_EQ(response.content_type, "text/plain");
     EXPECT_EQ(response.body, "the only readable entry\n");
 }
 

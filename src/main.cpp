@@ -1,6 +1,0 @@
-#include "lib.hpp"
-
-// Command-line arguments are deliberately not read: the program has none.
-int main() {
-    zavrek::run();
-}
