@@ -8,45 +8,24 @@
 
 namespace zavrek::gtk {
 
-struct ObjectUnref {
-    void operator()(gpointer object) const {
-        if (object != nullptr) {
-            g_object_unref(object);
+// The deleter of every handle: hands a held pointer to `release`.
+template <auto release> struct Release {
+    template <typename T> void operator()(T* held) const {
+        if (held != nullptr) {
+            release(held);
         }
     }
 };
 
-template <typename T> using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
+template <typename T> using ObjectPtr = std::unique_ptr<T, Release<g_object_unref>>;
 
 // Takes over a reference the caller already owns (a "transfer full" result).
 template <typename T> ObjectPtr<T> adopt(T* object) {
     return ObjectPtr<T>(object);
 }
 
-struct Free {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-
-using CharPtr = std::unique_ptr<char, Free>;
-
-struct ErrorFree {
-    void operator()(GError* error) const {
-        if (error != nullptr) {
-            g_error_free(error);
-        }
-    }
-};
-
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-
-struct BytesUnref {
-    void operator()(GBytes* bytes) const {
-        if (bytes != nullptr) {
-            g_bytes_unref(bytes);
-        }
-    }
-};
-
-using BytesPtr = std::unique_ptr<GBytes, BytesUnref>;
+using CharPtr = std::unique_ptr<char, Release<g_free>>;
+using ErrorPtr = std::unique_ptr<GError, Release<g_error_free>>;
+using BytesPtr = std::unique_ptr<GBytes, Release<g_bytes_unref>>;
 
 } // namespace zavrek::gtk

@@ -13,15 +13,8 @@
 
 namespace zavrek::gtk {
 
-struct ReplyUnref {
-    void operator()(WebKitScriptMessageReply* reply) const {
-        if (reply != nullptr) {
-            webkit_script_message_reply_unref(reply);
-        }
-    }
-};
-
-using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
+using ReplyPtr =
+    std::unique_ptr<WebKitScriptMessageReply, Release<webkit_script_message_reply_unref>>;
 
 struct SavePicker {
     GtkWindow* parent = nullptr;
