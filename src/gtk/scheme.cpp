@@ -23,11 +23,14 @@ void finish(WebKitURISchemeRequest* request, Response response) {
     webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status),
                                           nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (!response.content_type.empty()) {
+        // WebKit loads by the response's content type, but the page's fetch()
+        // reads Content-Type from the headers: both must carry it.
+        webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
+        soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
+    }
     for (const auto& [name, value] : response.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
-    }
-    if (!response.content_type.empty()) {
-        webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
     }
     webkit_uri_scheme_response_set_http_headers(reply.get(), headers); // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, reply.get());
