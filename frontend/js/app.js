@@ -11,8 +11,8 @@ import {
     PK_MODELS,
     formatNumber,
     generateSimulationData,
-    parseNumber,
     processTimelineEvents,
+    readDecimalText,
 } from './pkCore.js';
 import { getCurrentLang, initI18n, t } from './i18n.js';
 import { adjustChartYScale, reuseLabelMeasurements, shareAnimationSettings, updateChartAnnotations } from './chartManager.js';
@@ -188,10 +188,10 @@ function buildDatasets(results) {
 // ---------------------------------------------------------------- controls
 
 // Empty, unreadable or 0 falls back to 70 kg; a negative weight is kept and
-// simulates as zeros.
+// simulates as zeros. A decimal comma reads as in the grid: 72,5 is 72.5 kg.
 function readWeight() {
     const field = byId('patientWeight');
-    const weight = parseNumber(field ? field.value : '');
+    const weight = readDecimalText(field ? field.value : '');
     return Number.isNaN(weight) || weight === 0 ? DEFAULT_WEIGHT_KG : weight;
 }
 
@@ -289,13 +289,26 @@ export function readPositiveInt(field, fallback, max = Infinity) {
     return parsePositiveInt(field ? field.value : '', fallback, max);
 }
 
-// Digits only. Writing back only when something was removed leaves a number
-// field's half-typed text ("1.") alone, so typing 1.5 ends as 15.
+export function digitsOnly(text) {
+    return String(text).replace(/[^0-9]/g, '');
+}
+
+// Digits only, on the text as typed: "3-" becomes "3" at once, typing 1.5
+// ends as 15. The caret stays where it was among the digits kept.
 export function enforceIntegerInput(field) {
     field.addEventListener('input', () => {
-        const digits = field.value.replace(/[^0-9]/g, '');
-        if (digits !== field.value) {
-            field.value = digits;
+        const text = field.value;
+        const digits = digitsOnly(text);
+        if (digits === text) {
+            return;
+        }
+        const caret = typeof field.selectionStart === 'number' ? field.selectionStart : text.length;
+        const caretAfter = digitsOnly(text.slice(0, caret)).length;
+        field.value = digits;
+        try {
+            field.setSelectionRange(caretAfter, caretAfter);
+        } catch {
+            // A field without a caret keeps the default placement.
         }
     });
 }
@@ -310,16 +323,28 @@ export function rebuildTimeline() {
     updateSimulation();
 }
 
+// A commit that leaves both values as they were ("05" for 5, an emptied
+// field) only rewrites the field: rebuilding would throw away every dose for
+// a timeline identical to the one on screen.
+function commitResolution(nextTimer, nextCount) {
+    const unchanged = nextTimer === timerMin && nextCount === timespanCount;
+    timerMin = nextTimer;
+    timespanCount = nextCount;
+    if (!unchanged) {
+        rebuildTimeline();
+    }
+}
+
 function commitTimer(field) {
-    timerMin = readPositiveInt(field, timerMin);
-    field.value = formatNumber(timerMin);
-    rebuildTimeline();
+    const next = readPositiveInt(field, timerMin);
+    field.value = formatNumber(next);
+    commitResolution(next, timespanCount);
 }
 
 function commitTimespan(field) {
-    timespanCount = readPositiveInt(field, timespanCount, MAX_TIMESPAN_COUNT);
-    field.value = formatNumber(timespanCount);
-    rebuildTimeline();
+    const next = readPositiveInt(field, timespanCount, MAX_TIMESPAN_COUNT);
+    field.value = formatNumber(next);
+    commitResolution(timerMin, next);
 }
 
 // ---------------------------------------------------------------- labels
@@ -348,9 +373,13 @@ export function updateVersionDisplay() {
 // ---------------------------------------------------------------- timeline grid
 
 function buildGridField(kind, index) {
+    // Text, not a number field: the engine's number parsing would hide "2,5"
+    // from the reading rule, and arrow keys or the wheel would step doses.
     const field = document.createElement('input');
-    field.type = 'number';
-    field.step = 'any';
+    field.type = 'text';
+    field.inputMode = 'decimal';
+    field.autocomplete = 'off';
+    field.spellcheck = false;
     field.placeholder = '0';
     field.className = kind === 'perfRate' ? 'tl-rate is-carried' : 'tl-bolus';
     field.setAttribute('data-idx', String(index));
@@ -443,29 +472,51 @@ export function updateTimelineGridStyles() {
     }
 }
 
-// Reads what the user typed: blanks trimmed, the first comma taken as the
-// decimal point. Unreadable rate text means "no entry here" (the previous rate
-// carries on); unreadable bolus text means no bolus.
-function normaliseEntry(text) {
-    return String(text).trim().replace(',', '.');
-}
-
+// Unreadable or empty rate text means "no entry here" (the previous rate
+// carries on); unreadable or empty bolus text means no bolus.
 export function readRateEntry(text) {
-    const cleaned = normaliseEntry(text);
-    if (cleaned === '') {
-        return null;
-    }
-    const rate = parseNumber(cleaned);
+    const rate = readDecimalText(text);
     return Number.isNaN(rate) ? null : rate;
 }
 
 export function readBolusEntry(text) {
-    const cleaned = normaliseEntry(text);
-    if (cleaned === '') {
-        return 0;
-    }
-    const bolus = parseNumber(cleaned);
+    const bolus = readDecimalText(text);
     return Number.isNaN(bolus) ? 0 : bolus;
+}
+
+function isGridField(target) {
+    return Boolean(target) && typeof target.getAttribute === 'function' && target.getAttribute('data-field') !== null;
+}
+
+// Entering a field selects its text, so what is typed replaces the value
+// shown: 0 typed over a carried 1 is a stop, not "01". A click places the
+// caret after focus has selected (Chromium on the press, WebKit on the
+// release), so the release of the click that focused the field keeps the
+// selection, unless the user dragged out a part of the text.
+let gridFieldFocusedByPointer = null;
+
+function noteGridPointerDown(event) {
+    const field = event.target;
+    gridFieldFocusedByPointer = isGridField(field) && field !== document.activeElement ? field : null;
+}
+
+function selectGridFieldText(event) {
+    if (isGridField(event.target)) {
+        event.target.select();
+    }
+}
+
+function keepGridSelectionAfterClick(event) {
+    const field = gridFieldFocusedByPointer;
+    gridFieldFocusedByPointer = null;
+    if (!field || event.target !== field || field !== document.activeElement) {
+        return;
+    }
+    const { selectionStart, selectionEnd, value } = field;
+    if (selectionStart === selectionEnd || (selectionStart === 0 && selectionEnd === value.length)) {
+        event.preventDefault();
+        field.select();
+    }
 }
 
 function handleGridInput(event) {
@@ -580,23 +631,37 @@ function wireThemeSelector() {
     select.addEventListener('change', () => applyTheme(select.value));
 }
 
+// Enter commits too: WebKit sends no change event for Enter in a text field
+// outside a form. A second commit of the same text changes nothing.
+function wireCommit(field, commit) {
+    field.addEventListener('change', () => commit(field));
+    field.addEventListener('keydown', (event) => {
+        if (event.key === 'Enter' && !event.isComposing) {
+            commit(field);
+        }
+    });
+}
+
 function wireResolutionFields() {
     const timer = byId('timerInput');
     if (timer) {
         timer.value = formatNumber(timerMin);
         enforceIntegerInput(timer);
-        timer.addEventListener('change', () => commitTimer(timer));
+        wireCommit(timer, commitTimer);
     }
     const timespan = byId('timespanInput');
     if (timespan) {
         timespan.value = formatNumber(timespanCount);
         enforceIntegerInput(timespan);
-        timespan.addEventListener('change', () => commitTimespan(timespan));
+        wireCommit(timespan, commitTimespan);
     }
 }
 
 function wireRemainingControls() {
     on('timelineGrid', 'input', handleGridInput);
+    on('timelineGrid', 'pointerdown', noteGridPointerDown);
+    on('timelineGrid', 'focusin', selectGridFieldText);
+    on('timelineGrid', 'mouseup', keepGridSelectionAfterClick);
     on('btnEsk', 'click', () => setMode(MODES.ESKETAMINE));
     on('btnRac', 'click', () => setMode(MODES.RACEMIQUE));
     for (const id of ['patientName', 'patientWeight', 'infusionUnitSelect', 'chkDomino', 'chkClements', 'chkKamp']) {

@@ -1,7 +1,7 @@
 // The dose calculator dialog: a side tool that converts a bolus between mg and
 // mg/kg and an infusion rate between mg/kg/h and µg/kg/min. It never touches
 // the timeline or the simulation.
-import { CalculatorEngine, parseNumber } from './pkCore.js';
+import { CalculatorEngine, readDecimalText } from './pkCore.js';
 
 const DEFAULT_WEIGHT_TEXT = '70';
 const DEFAULT_WEIGHT = 70;
@@ -29,9 +29,12 @@ export function formatFixed(value, decimals) {
     return value.toFixed(decimals);
 }
 
-/** The calculator's weight: the field read as a number, 70 when unreadable or 0. */
+/**
+ * The calculator's weight: the field read as a number (a decimal comma as in
+ * the grid), 70 when unreadable or 0.
+ */
 export function readCalculatorWeight(text) {
-    const weight = parseNumber(text);
+    const weight = readDecimalText(text);
     return Number.isNaN(weight) || weight === 0 ? DEFAULT_WEIGHT : weight;
 }
 
@@ -52,7 +55,7 @@ function conversions(weightField) {
 
 function wireConversion(source, target, compute, decimals) {
     source.addEventListener('input', () => {
-        const value = parseNumber(source.value);
+        const value = readDecimalText(source.value);
         // Setting the value programmatically fires no input event, so the
         // target never converts back and the source keeps what was typed.
         target.value = Number.isNaN(value) ? '' : formatFixed(compute(value), decimals);

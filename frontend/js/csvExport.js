@@ -15,14 +15,20 @@ const PICKER_FILE_TYPE = Object.freeze({
     accept: { 'text/csv': ['.csv'] },
 });
 
-// The name is the only free text in the report: quoting it (RFC 4180) keeps a
-// comma, a quote or a line break from spilling into the neighbouring cells.
-// Every other field is left exactly as written.
+// The name is the only free text in the report. A spreadsheet would run a
+// name starting with = + - @ (or a tab or carriage return before one) as a
+// formula, so such a name gets a leading apostrophe, the usual mark of a
+// literal text cell. Quoting (RFC 4180) then keeps a comma, a quote or a line
+// break from spilling into the neighbouring cells. Every other field is left
+// exactly as written.
+const FORMULA_START = /^[=+\-@\t\r]/;
+
 export function csvNameField(name) {
-    if (!/[",\r\n]/.test(name)) {
-        return name;
+    const inert = FORMULA_START.test(name) ? `'${name}` : name;
+    if (!/[",\r\n]/.test(inert)) {
+        return inert;
     }
-    return `"${name.replace(/"/g, '""')}"`;
+    return `"${inert.replace(/"/g, '""')}"`;
 }
 
 function cpField(series, index) {
@@ -116,9 +122,35 @@ export function slugify(text) {
         .replace(/^_+|_+$/g, '');
 }
 
-export function buildFileName(name, timestamp) {
-    const slug = slugify(name);
-    return slug ? `zavrek_${slug}_${timestamp}.csv` : `zavrek_${timestamp}.csv`;
+// File systems refuse names over 255 bytes: a long patient name would make
+// the save fail, so the slug gives way and the timestamp and extension stay.
+const MAX_FILE_NAME_BYTES = 255;
+
+function utf8Length(text) {
+    return new TextEncoder().encode(text).length;
+}
+
+// The longest beginning of `text` within `maxBytes` of UTF-8, never splitting
+// a character.
+function cutToBytes(text, maxBytes) {
+    let bytes = 0;
+    let end = 0;
+    for (const ch of text) {
+        const size = utf8Length(ch);
+        if (bytes + size > maxBytes) {
+            break;
+        }
+        bytes += size;
+        end += ch.length;
+    }
+    return text.slice(0, end);
+}
+
+export function buildFileName(name, timestamp, extension = '.csv') {
+    const tail = `_${timestamp}${extension}`;
+    const room = MAX_FILE_NAME_BYTES - utf8Length(`zavrek_${tail}`);
+    const slug = cutToBytes(slugify(name), Math.max(room, 0)).replace(/_+$/, '');
+    return slug ? `zavrek_${slug}${tail}` : `zavrek${tail}`;
 }
 
 // Percent-encodes the UTF-8 bytes of the text, leaving letters, digits and

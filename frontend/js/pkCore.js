@@ -99,6 +99,19 @@ export function parseNumber(value) {
     return parseFloat(String(value));
 }
 
+// What a user typed in any numeric field: blanks at both ends dropped and the
+// first comma read as the decimal mark, since French users write 2,5 for 2.5;
+// a second comma ends the number ("1,5,2" is 1.5).
+export function readDecimalText(text) {
+    if (typeof text === 'number') {
+        return text;
+    }
+    if (text === null || text === undefined) {
+        return NaN;
+    }
+    return parseNumber(String(text).trim().replace(',', '.'));
+}
+
 // Shortest decimal text that reads back as the same double.
 export function formatNumber(value) {
     return String(value);

@@ -228,27 +228,32 @@ describe('reset', () => {
 });
 
 describe('timeline resolution', () => {
-    // [field, typed, how it is committed, field text after, points, last label, total]
+    // [field, typed, how it is committed, field text after, points, last label,
+    // total, doses kept]. A commit that changes neither value keeps the doses;
+    // arrow keys never step a resolution field.
     const commits = [
-        ['#timerInput', '0', 'Enter', '5', 61, "300'", 300],
-        ['#timerInput', '', 'Tab', '5', 61, "300'", 300],
-        ['#timerInput', '05', 'Enter', '5', 61, "300'", 300],
-        ['#timerInput', '1.5', 'Enter', '15', 61, "900'", 900],
-        ['#timerInput', '-3', 'Enter', '3', 61, "180'", 180],
-        ['#timerInput', '1000', 'Tab', '1000', 61, "60000'", 60000],
-        ['#timespanInput', '600', 'Enter', '500', 501, "2500'", 2500],
-        ['#timespanInput', '007', 'Enter', '7', 8, "35'", 35],
-        ['#timespanInput', '0', 'Tab', '60', 61, "300'", 300],
-        ['#timerInput', 'ArrowUp', 'arrow', '6', 61, "360'", 360],
-        ['#timespanInput', 'ArrowDown', 'arrow', '59', 60, "295'", 295],
+        ['#timerInput', '0', 'Enter', '5', 61, "300'", 300, true],
+        ['#timerInput', '', 'Tab', '5', 61, "300'", 300, true],
+        ['#timerInput', '05', 'Enter', '5', 61, "300'", 300, true],
+        ['#timerInput', '1.5', 'Enter', '15', 61, "900'", 900, false],
+        ['#timerInput', '-3', 'Enter', '3', 61, "180'", 180, false],
+        ['#timerInput', '1000', 'Tab', '1000', 61, "60000'", 60000, false],
+        ['#timespanInput', '600', 'Enter', '500', 501, "2500'", 2500, false],
+        ['#timespanInput', '007', 'Enter', '7', 8, "35'", 35, false],
+        ['#timespanInput', '0', 'Tab', '60', 61, "300'", 300, true],
+        ['#timerInput', 'ArrowUp', 'arrow', '5', 61, "300'", 300, true],
+        ['#timespanInput', 'ArrowDown', 'arrow', '60', 61, "300'", 300, true],
     ];
-    for (const [field, typed, commit, shown, points, lastLabel, total] of commits) {
-        test(`${field} ${typed === 'ArrowUp' || typed === 'ArrowDown' ? typed : JSON.stringify(typed)} then ${commit}: ${shown}, ${points} points`, async () => {
+    for (const [field, typed, commit, shown, points, lastLabel, total, kept] of commits) {
+        test(`${field} ${typed === 'ArrowUp' || typed === 'ArrowDown' ? typed : JSON.stringify(typed)} then ${commit}: ${shown}, ${points} points, doses ${kept ? 'kept' : 'discarded'}`, async () => {
             await withWorkspace(suite, async (page) => {
                 await typeInto(page, bolusField(1), '35');
                 await typeInto(page, rateField(2), '1');
+                const before = await chartState(page);
                 if (commit === 'arrow') {
-                    await page.press(field, typed);
+                    await page.focus(field);
+                    await page.keyboard.press(typed);
+                    await page.keyboard.press('Enter');
                 } else {
                     await typeInto(page, field, typed);
                     await page.press(field, commit);
@@ -256,12 +261,19 @@ describe('timeline resolution', () => {
                 assert.equal(await page.inputValue(field), shown);
                 const grid = await gridState(page);
                 assert.equal(grid.length, points);
-                assert.ok(grid.every((c) => c.bolus === '' && c.rate === '' && !c.explicit), 'doses discarded');
                 const chart = await chartState(page);
+                if (kept) {
+                    assert.equal(grid[1].bolus, '35');
+                    assert.deepEqual([grid[2].rate, grid[2].explicit, grid[3].rate, grid[3].explicit], ['1', true, '1', false]);
+                    assert.deepEqual(chart.datasets, before.datasets);
+                } else {
+                    assert.ok(grid.every((c) => c.bolus === '' && c.rate === '' && !c.explicit), 'doses discarded');
+                    assert.ok(chart.datasets.every((d) => d.data.every((v) => v === 0)));
+                }
                 assert.equal(chart.labels.length, points);
                 assert.equal(chart.labels.at(-1), lastLabel);
                 assert.equal(grid.at(-1).head, `${lastLabel.slice(0, -1)} min`);
-                assert.ok(chart.datasets.every((d) => d.data.length === points && d.data.every((v) => v === 0)));
+                assert.ok(chart.datasets.every((d) => d.data.length === points));
                 assert.equal(await textOf(page, '#totalTimespanDisplay'), `Durée totale : ${total} min`);
                 assert.equal(await textOf(page, '[data-i18n="timeline.title"]'), `Saisie Chronologique Doses & Perfusion (0 - ${total} min)`);
             });

@@ -152,6 +152,17 @@ describe('report text, edge cases', () => {
             ['"', '""""'],
             ['say "hi"', '"say ""hi"""'],
             ['x\r\ny', '"x\r\ny"'],
+            // A spreadsheet would run these as formulas: the apostrophe keeps them text.
+            ['=1+2', "'=1+2"],
+            ['+33 6', "'+33 6"],
+            ['-5', "'-5"],
+            ['@SUM(A1)', "'@SUM(A1)"],
+            ['\t=1', "'\t=1"],
+            ['\r=1', '"\'\r=1"'],
+            ['=HYPERLINK("http://x","y")', '"\'=HYPERLINK(""http://x"",""y"")"'],
+            [' =1', ' =1'],
+            ['a=1', 'a=1'],
+            ["O'Brien", "O'Brien"],
         ];
         for (const [input, expected] of cases) {
             assert.equal(csvNameField(input), expected, input);
@@ -272,6 +283,22 @@ describe('slug', () => {
         for (const [name, expected] of cases) {
             assert.equal(buildFileName(name, stamp), expected);
         }
+    });
+
+    test('a long name is cut so the whole file name fits in 255 bytes', () => {
+        const stamp = '2026_14_03_09_05_07';
+        const fits = 'a'.repeat(224);
+        assert.equal(buildFileName(fits, stamp), `zavrek_${fits}_${stamp}.csv`);
+        assert.equal(buildFileName(fits, stamp).length, 255);
+        for (const name of ['a'.repeat(225), 'b'.repeat(300), 'Dupont '.repeat(60)]) {
+            const fileName = buildFileName(name, stamp);
+            assert.ok(new TextEncoder().encode(fileName).length <= 255, fileName);
+            assert.ok(fileName.endsWith(`_${stamp}.csv`), fileName);
+            assert.match(fileName, /^zavrek_[a-z0-9][a-z0-9_]*[a-z0-9]_2026/);
+        }
+        assert.equal(buildFileName('b'.repeat(300), stamp), `zavrek_${'b'.repeat(224)}_${stamp}.csv`);
+        // A longer extension leaves less room for the slug.
+        assert.equal(buildFileName('b'.repeat(300), stamp, '.zavrek').length, 255);
     });
 });
 

@@ -245,6 +245,21 @@ export async function typeText(id, text) {
     await xdotool('type', '--delay', '30', text);
 }
 
+// Real pointer input: moves the pointer over the middle of the element that
+// `selector` names (scrolled into view first) and presses `button` there
+// (1 the left button, 4 and 5 the wheel up and down) `times` times.
+export async function clickElement(id, page, selector, { button = 1, times = 1 } = {}) {
+    const rect = await page.evaluate(`(() => {
+        const element = document.querySelector(${JSON.stringify(selector)});
+        element.scrollIntoView({ block: 'center', inline: 'center' });
+        const box = element.getBoundingClientRect();
+        return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+    })()`);
+    await xdotool('windowfocus', '--sync', id);
+    await xdotool('mousemove', '--window', id, '--sync', String(rect.x), String(rect.y));
+    await xdotool('click', '--repeat', String(times), '--delay', '50', String(button));
+}
+
 // The page of a running program, through WebKit's inspector protocol: one
 // WebSocket to the inspector server, commands relayed to the page target.
 export class Page {
