@@ -8,12 +8,14 @@ import {
     CLINICAL_THRESHOLDS,
     INFUSION_UNITS,
     MODES,
-    PK_MODELS,
     formatNumber,
     generateSimulationData,
     processTimelineEvents,
     readDecimalText,
+    weightOrDefault,
 } from './pkCore.js';
+import { LEADING_COLUMNS, MODEL_LIST } from './models.js';
+import { readStored, writeStored } from './storage.js';
 import { getCurrentLang, initI18n, t } from './i18n.js';
 import { adjustChartYScale, reuseLabelMeasurements, shareAnimationSettings, updateChartAnnotations } from './chartManager.js';
 import { initCalculatorUI } from './calculator.js';
@@ -22,17 +24,9 @@ import { exportSimulationToCSV } from './csvExport.js';
 export const THEMES = ['dark', 'light', 'monokai'];
 export const THEME_STORAGE_KEY = 'zavrek_theme';
 
-const DEFAULT_WEIGHT_KG = 70;
 const WEIGHT_WARNING_MIN_KG = 30;
 const WEIGHT_WARNING_MAX_KG = 120;
 const MAX_TIMESPAN_COUNT = 500;
-
-// Curves are drawn and columns listed in this order everywhere.
-const MODEL_CHOICES = [
-    { model: PK_MODELS.DOMINO, field: 'domino', checkboxId: 'chkDomino' },
-    { model: PK_MODELS.CLEMENTS, field: 'clements', checkboxId: 'chkClements' },
-    { model: PK_MODELS.KAMP, field: 'kamp', checkboxId: 'chkKamp' },
-];
 
 let currentMode = MODES.ESKETAMINE;
 let timerMin = 5;
@@ -68,35 +62,17 @@ function byI18nKey(key) {
     return document.querySelector(`[data-i18n="${key}"]`);
 }
 
-function readStorage(key) {
-    try {
-        return globalThis.localStorage ? globalThis.localStorage.getItem(key) : null;
-    } catch {
-        return null;
-    }
-}
-
-function writeStorage(key, value) {
-    try {
-        if (globalThis.localStorage) {
-            globalThis.localStorage.setItem(key, value);
-        }
-    } catch {
-        // Storage refused: the theme still applies, it is just not remembered.
-    }
-}
-
 // ---------------------------------------------------------------- themes
 
 export function getStoredTheme() {
-    const stored = readStorage(THEME_STORAGE_KEY);
+    const stored = readStored(THEME_STORAGE_KEY);
     return THEMES.includes(stored) ? stored : 'dark';
 }
 
 export function applyTheme(theme) {
     const resolved = THEMES.includes(theme) ? theme : 'dark';
     document.documentElement.setAttribute('data-theme', resolved);
-    writeStorage(THEME_STORAGE_KEY, resolved);
+    writeStored(THEME_STORAGE_KEY, resolved);
     refreshChartTheme();
 }
 
@@ -170,7 +146,7 @@ export function refreshChartTheme() {
 
 function buildDatasets(results) {
     const datasets = [];
-    for (const { model, field } of MODEL_CHOICES) {
+    for (const { model, field } of MODEL_LIST) {
         const series = results[field];
         if (series) {
             datasets.push({
@@ -191,8 +167,7 @@ function buildDatasets(results) {
 // simulates as zeros. A decimal comma reads as in the grid: 72,5 is 72.5 kg.
 function readWeight() {
     const field = byId('patientWeight');
-    const weight = readDecimalText(field ? field.value : '');
-    return Number.isNaN(weight) || weight === 0 ? DEFAULT_WEIGHT_KG : weight;
+    return weightOrDefault(readDecimalText(field ? field.value : ''));
 }
 
 function readUnit() {
@@ -216,7 +191,7 @@ export function updateSimulation() {
     }
 
     const results = {};
-    for (const { model, field, checkboxId } of MODEL_CHOICES) {
+    for (const { model, field, checkboxId } of MODEL_LIST) {
         results[field] = isModelSelected(checkboxId)
             ? generateSimulationData({ model, weightKg, timelineInputs, infusionUnit })
             : null;
@@ -229,12 +204,7 @@ export function updateSimulation() {
         pkChart.update();
     }
 
-    currentSimulationData = {
-        timeline: processTimelineEvents(timelineInputs),
-        domino: results.domino,
-        clements: results.clements,
-        kamp: results.kamp,
-    };
+    currentSimulationData = { timeline: processTimelineEvents(timelineInputs), ...results };
 
     updateTimelineGridStyles();
     renderDataTable(currentSimulationData);
@@ -558,6 +528,21 @@ function appendCell(row, text) {
     row.appendChild(cell);
 }
 
+// Each model's column takes its colour from the model list, through one rule
+// per column on the table body: the rows stay bare.
+function styleTableColumns() {
+    const body = byId('dataTableBody');
+    if (!body || byId('dataTableColumnColors')) {
+        return;
+    }
+    const style = document.createElement('style');
+    style.id = 'dataTableColumnColors';
+    style.textContent = MODEL_LIST.map(
+        (entry, i) => `#dataTableBody > tr > td:nth-child(${LEADING_COLUMNS + i + 1}) { color: ${entry.columnColor}; }`,
+    ).join('\n');
+    document.head.appendChild(style);
+}
+
 // Rebuilt whole on every recompute, also while the section is closed. The
 // rows carry no classes: the body's own class list styles the cells by column
 // and alternates the backgrounds, which keeps a 501-row rebuild cheap enough
@@ -567,7 +552,8 @@ function renderDataTable(simulationData) {
     if (!body || !simulationData || !Array.isArray(simulationData.timeline)) {
         return;
     }
-    const { timeline, domino, clements, kamp } = simulationData;
+    const { timeline } = simulationData;
+    const series = MODEL_LIST.map((entry) => simulationData[entry.field]);
     const rows = document.createDocumentFragment();
     for (let i = 0; i < timeline.length; i++) {
         const event = timeline[i] || {};
@@ -575,9 +561,9 @@ function renderDataTable(simulationData) {
         appendCell(row, `${formatNumber(event.time)} min`);
         appendCell(row, event.bolusMg === 0 ? '-' : formatNumber(event.bolusMg));
         appendCell(row, formatNumber(event.infusionRate));
-        appendCell(row, tableCpText(domino, i));
-        appendCell(row, tableCpText(clements, i));
-        appendCell(row, tableCpText(kamp, i));
+        for (const points of series) {
+            appendCell(row, tableCpText(points, i));
+        }
         rows.appendChild(row);
     }
     body.replaceChildren(rows);
@@ -664,7 +650,7 @@ function wireRemainingControls() {
     on('timelineGrid', 'mouseup', keepGridSelectionAfterClick);
     on('btnEsk', 'click', () => setMode(MODES.ESKETAMINE));
     on('btnRac', 'click', () => setMode(MODES.RACEMIQUE));
-    for (const id of ['patientName', 'patientWeight', 'infusionUnitSelect', 'chkDomino', 'chkClements', 'chkKamp']) {
+    for (const id of ['patientName', 'patientWeight', 'infusionUnitSelect', ...MODEL_LIST.map((entry) => entry.checkboxId)]) {
         on(id, 'input', updateSimulation);
         on(id, 'change', updateSimulation);
     }
@@ -686,6 +672,7 @@ async function startApp() {
     renderTimelineGrid();
     updateDynamicLabels();
     initCalculatorUI();
+    styleTableColumns();
     wireRemainingControls();
     updateSimulation();
 }

@@ -1,10 +1,8 @@
 // The dose calculator dialog: a side tool that converts a bolus between mg and
 // mg/kg and an infusion rate between mg/kg/h and µg/kg/min. It never touches
 // the timeline or the simulation.
-import { CalculatorEngine, readDecimalText } from './pkCore.js';
+import { CalculatorEngine, DEFAULT_WEIGHT_KG, readDecimalText, weightOrDefault } from './pkCore.js';
 
-const DEFAULT_WEIGHT_TEXT = '70';
-const DEFAULT_WEIGHT = 70;
 // The page builds the dialog hidden with these two classes: fully transparent
 // and deaf to the pointer. Removing them fades it in.
 const HIDDEN_CLASSES = ['opacity-0', 'pointer-events-none'];
@@ -34,8 +32,7 @@ export function formatFixed(value, decimals) {
  * the grid), 70 when unreadable or 0.
  */
 export function readCalculatorWeight(text) {
-    const weight = readDecimalText(text);
-    return Number.isNaN(weight) || weight === 0 ? DEFAULT_WEIGHT : weight;
+    return weightOrDefault(readDecimalText(text));
 }
 
 function byId(id) {
@@ -75,7 +72,7 @@ export function initCalculatorUI() {
         const patientWeight = byId('patientWeight');
         const text = patientWeight ? patientWeight.value : '';
         if (weightField) {
-            weightField.value = text === '' ? DEFAULT_WEIGHT_TEXT : text;
+            weightField.value = text === '' ? String(DEFAULT_WEIGHT_KG) : text;
         }
         modal.classList.remove(...HIDDEN_CLASSES);
     };

@@ -1,19 +1,15 @@
 // The CSV report: built whole in memory, then saved through the save-file
 // picker when the web view offers one, or through a data-URL download.
 import { t } from './i18n.js';
-import { APP_VERSION, formatNumber } from './pkCore.js';
+import { APP_VERSION, formatNumber, weightOrDefault } from './pkCore.js';
+import { buildDataUrl as buildFileDataUrl, saveFile } from './fileSave.js';
+import { MODEL_LIST } from './models.js';
 
 const BOM = '\uFEFF';
 const LINE_END = '\n';
 const MISSING_SERIES = 'N/A';
 const DEFAULT_UNIT = 'mg_kg_h';
-const DEFAULT_WEIGHT = 70;
-const DATA_URL_PREFIX = 'data:text/csv;charset=utf-8,';
-const LINK_REMOVAL_DELAY_MS = 200;
-const PICKER_FILE_TYPE = Object.freeze({
-    description: 'Fichier CSV',
-    accept: { 'text/csv': ['.csv'] },
-});
+export const CSV_FILE_TYPE = Object.freeze({ description: 'Fichier CSV', mime: 'text/csv', extension: '.csv' });
 
 // The name is the only free text in the report. A spreadsheet would run a
 // name starting with = + - @ (or a tab or carriage return before one) as a
@@ -50,9 +46,7 @@ function readName(patientInfo) {
 // The controller hands over the weight already read (70 for an unreadable
 // field); a record without a usable one is treated the same way.
 function readWeight(info) {
-    const weight = info.weight;
-    const usable = typeof weight === 'number' && !Number.isNaN(weight) && weight !== 0;
-    return usable ? weight : DEFAULT_WEIGHT;
+    return weightOrDefault(typeof info.weight === 'number' ? info.weight : NaN);
 }
 
 /**
@@ -73,22 +67,18 @@ export function buildCsvReport(simulationData, patientInfo, lookup = t, version 
     lines.push(`${lookup('csv.unit')}:,${info.infusionUnit || DEFAULT_UNIT}`);
     lines.push(`${lookup('csv.version')}:,v${version}`);
     lines.push('');
-    const headerKeys = ['col_time', 'col_bolus', 'col_infusion', 'col_domino', 'col_clements', 'col_kamp'];
+    const headerKeys = ['col_time', 'col_bolus', 'col_infusion', ...MODEL_LIST.map((entry) => entry.columnKey)];
     lines.push(headerKeys.map((key) => lookup(`csv.${key}`)).join(','));
 
-    const { timeline, domino, clements, kamp } = simulationData;
+    const { timeline } = simulationData;
+    const series = MODEL_LIST.map((entry) => simulationData[entry.field]);
     for (let i = 0; i < timeline.length; i++) {
         const event = timeline[i] || {};
-        lines.push(
-            [
-                formatNumber(event.time),
-                formatNumber(event.bolusMg),
-                formatNumber(event.infusionRate),
-                cpField(domino, i),
-                cpField(clements, i),
-                cpField(kamp, i),
-            ].join(','),
-        );
+        const fields = [formatNumber(event.time), formatNumber(event.bolusMg), formatNumber(event.infusionRate)];
+        for (const points of series) {
+            fields.push(cpField(points, i));
+        }
+        lines.push(fields.join(','));
     }
     return BOM + lines.join(LINE_END) + LINE_END;
 }
@@ -146,95 +136,15 @@ function cutToBytes(text, maxBytes) {
     return text.slice(0, end);
 }
 
-export function buildFileName(name, timestamp, extension = '.csv') {
+export function buildFileName(name, timestamp, extension = CSV_FILE_TYPE.extension) {
     const tail = `_${timestamp}${extension}`;
     const room = MAX_FILE_NAME_BYTES - utf8Length(`zavrek_${tail}`);
     const slug = cutToBytes(slugify(name), Math.max(room, 0)).replace(/_+$/, '');
     return slug ? `zavrek_${slug}${tail}` : `zavrek${tail}`;
 }
 
-// Percent-encodes the UTF-8 bytes of the text, leaving letters, digits and
-// - _ . ! ~ * ' ( ) as they are. Going through TextEncoder rather than
-// encodeURIComponent means a stray lone surrogate in a pasted name becomes
-// U+FFFD, as it does when the same text is written through the picker,
-// instead of throwing.
-const UNRESERVED = /[A-Za-z0-9\-_.!~*'()]/;
-const HEX = '0123456789ABCDEF';
-
-export function percentEncodeUtf8(text) {
-    const bytes = new TextEncoder().encode(text);
-    const parts = new Array(bytes.length);
-    for (let i = 0; i < bytes.length; i++) {
-        const byte = bytes[i];
-        const ch = String.fromCharCode(byte);
-        parts[i] = byte < 0x80 && UNRESERVED.test(ch) ? ch : `%${HEX[byte >> 4]}${HEX[byte & 15]}`;
-    }
-    return parts.join('');
-}
-
 export function buildDataUrl(content) {
-    return DATA_URL_PREFIX + percentEncodeUtf8(content);
-}
-
-function isAbort(err) {
-    return Boolean(err) && err.name === 'AbortError';
-}
-
-// Resolves true when the file was written or the user dismissed the picker,
-// false when the download has to take over.
-async function saveThroughPicker(content, fileName) {
-    let handle;
-    try {
-        handle = await window.showSaveFilePicker({
-            suggestedName: fileName,
-            types: [PICKER_FILE_TYPE],
-        });
-    } catch (err) {
-        if (isAbort(err)) {
-            return true;
-        }
-        console.warn('Fallback vers Data URI :', err);
-        return false;
-    }
-    let writable;
-    try {
-        writable = await handle.createWritable();
-        await writable.write(content);
-        await writable.close();
-        return true;
-    } catch (err) {
-        console.warn('Fallback vers Data URI :', err);
-        if (writable) {
-            // Leaves the chosen file as it was rather than half written.
-            try {
-                await writable.abort();
-            } catch {
-                // Already closed or broken: nothing more to undo.
-            }
-        }
-        return false;
-    }
-}
-
-function saveThroughDownload(content, fileName) {
-    if (typeof document === 'undefined' || !document.body) {
-        return;
-    }
-    const link = document.createElement('a');
-    link.href = buildDataUrl(content);
-    link.download = fileName;
-    link.style.display = 'none';
-    document.body.appendChild(link);
-    link.click();
-    setTimeout(() => {
-        if (link.parentNode) {
-            link.parentNode.removeChild(link);
-        }
-    }, LINK_REMOVAL_DELAY_MS);
-}
-
-function pickerOffered() {
-    return typeof window !== 'undefined' && typeof window.showSaveFilePicker === 'function';
+    return buildFileDataUrl(content, CSV_FILE_TYPE);
 }
 
 export async function exportSimulationToCSV(simulationData, patientInfo) {
@@ -247,18 +157,11 @@ export async function exportSimulationToCSV(simulationData, patientInfo) {
         if (content === null) {
             return;
         }
-        fileName = buildFileName(readName(patientInfo), getFormattedTimestamp());
+        fileName = buildFileName(readName(patientInfo), getFormattedTimestamp(), CSV_FILE_TYPE.extension);
     } catch {
         // The controller does not wait for the export, so a failure here must
         // not surface as an unhandled rejection.
         return;
     }
-    try {
-        if (pickerOffered() && (await saveThroughPicker(content, fileName))) {
-            return;
-        }
-        saveThroughDownload(content, fileName);
-    } catch {
-        // The download was the last resort; there is nothing left to try.
-    }
+    await saveFile(content, fileName, CSV_FILE_TYPE);
 }

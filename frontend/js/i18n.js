@@ -4,25 +4,16 @@
 // itself can be exercised under Node.
 
 import { formatNumber } from './pkCore.js';
+import { readStored, writeStored } from './storage.js';
 
 export const LANG_STORAGE_KEY = 'zavrek_lang';
 
 function readStoredLang() {
-    try {
-        return globalThis.localStorage ? globalThis.localStorage.getItem(LANG_STORAGE_KEY) : null;
-    } catch {
-        return null;
-    }
+    return readStored(LANG_STORAGE_KEY);
 }
 
 function storeLang(lang) {
-    try {
-        if (globalThis.localStorage) {
-            globalThis.localStorage.setItem(LANG_STORAGE_KEY, lang);
-        }
-    } catch {
-        // Storage refused (quota, privacy mode): the choice simply is not remembered.
-    }
+    writeStored(LANG_STORAGE_KEY, lang);
 }
 
 // A stored choice wins whatever it holds; otherwise only an English browser

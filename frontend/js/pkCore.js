@@ -99,6 +99,15 @@ export function parseNumber(value) {
     return parseFloat(String(value));
 }
 
+// The weight used wherever none can be read.
+export const DEFAULT_WEIGHT_KG = 70;
+
+// A weight that reads as not a number, or as 0, is the default; a negative
+// one is kept (it simulates as zeros).
+export function weightOrDefault(weight) {
+    return Number.isNaN(weight) || weight === 0 ? DEFAULT_WEIGHT_KG : weight;
+}
+
 // What a user typed in any numeric field: blanks at both ends dropped and the
 // first comma read as the decimal mark, since French users write 2,5 for 2.5;
 // a second comma ends the number ("1,5,2" is 1.5).

@@ -4,6 +4,8 @@ import { describe, test } from 'node:test';
 
 const root = new URL('../../frontend/', import.meta.url);
 const LANGS = ['fr', 'en', 'cn'];
+// The workspace's own twelve groups come first; groups added by later
+// features follow them.
 const GROUPS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme'];
 
 function readCatalogue(lang) {
@@ -26,11 +28,13 @@ const flat = Object.fromEntries(LANGS.map((lang) => [lang, new Map(flatten(catal
 
 describe('catalogue shape', () => {
     for (const lang of LANGS) {
-        test(`${lang}: UTF-8 without byte-order mark, twelve groups in order, 61 texts`, () => {
+        test(`${lang}: UTF-8 without byte-order mark, twelve groups in order, 61 texts, then any added groups`, () => {
             const { bytes, catalogue } = catalogues[lang];
             assert.notDeepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
-            assert.deepEqual(Object.keys(catalogue), GROUPS);
-            assert.equal(flat[lang].size, 61);
+            assert.deepEqual(Object.keys(catalogue).slice(0, GROUPS.length), GROUPS);
+            const own = [...flat[lang].keys()].filter((key) => GROUPS.includes(key.split('.')[0]));
+            assert.equal(own.length, 61);
+            assert.deepEqual([...flat[lang].keys()].slice(0, 61), own, 'added texts come after the 61');
         });
 
         test(`${lang}: every text is a non-empty NFC string, two levels only`, () => {
@@ -55,9 +59,14 @@ describe('catalogue shape', () => {
             'table.summary_title': ['{total}'],
             'timeline.title': ['{total}'],
         };
+        const placeholders = (text) => (text.match(/\{[a-z_]+\}/g) || []).sort();
         for (const lang of LANGS) {
             for (const [key, text] of flat[lang]) {
-                assert.deepEqual(text.match(/\{[a-z_]+\}/g) || [], expected[key] || [], `${lang} ${key}`);
+                if (GROUPS.includes(key.split('.')[0])) {
+                    assert.deepEqual(placeholders(text), expected[key] || [], `${lang} ${key}`);
+                } else {
+                    assert.deepEqual(placeholders(text), placeholders(flat.fr.get(key)), `${lang} ${key}: same placeholders as French`);
+                }
             }
         }
     });

@@ -11,9 +11,9 @@ import {
     csvNameField,
     exportSimulationToCSV,
     getFormattedTimestamp,
-    percentEncodeUtf8,
     slugify,
 } from '../../frontend/js/csvExport.js';
+import { percentEncodeUtf8 } from '../../frontend/js/fileSave.js';
 
 const catalogues = Object.fromEntries(
     ['fr', 'en', 'cn'].map((lang) => [
