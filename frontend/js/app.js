@@ -16,6 +16,7 @@ import {
 } from './pkCore.js';
 import { LEADING_COLUMNS, MODEL_LIST } from './models.js';
 import { readStored, writeStored } from './storage.js';
+import { initCaseControls, noteCaseChange, noteTyping } from './caseControls.js';
 import { getCurrentLang, initI18n, t } from './i18n.js';
 import { adjustChartYScale, reuseLabelMeasurements, shareAnimationSettings, updateChartAnnotations } from './chartManager.js';
 import { initCalculatorUI } from './calculator.js';
@@ -208,9 +209,15 @@ export function updateSimulation() {
 
     updateTimelineGridStyles();
     renderDataTable(currentSimulationData);
+    noteCaseChange();
 }
 
 export function setMode(mode) {
+    showMode(mode);
+    updateSimulation();
+}
+
+function showMode(mode) {
     currentMode = mode;
     const esk = byId('btnEsk');
     const rac = byId('btnRac');
@@ -220,7 +227,6 @@ export function setMode(mode) {
     if (rac) {
         rac.classList.toggle('mode-rac-selected', mode === MODES.RACEMIQUE);
     }
-    updateSimulation();
 }
 
 function resetDoses() {
@@ -284,7 +290,11 @@ export function enforceIntegerInput(field) {
 }
 
 export function rebuildTimeline() {
-    timelineInputs = buildTimelineInputs(timerMin, timespanCount);
+    replaceTimeline(buildTimelineInputs(timerMin, timespanCount));
+}
+
+function replaceTimeline(rows) {
+    timelineInputs = rows;
     if (pkChart) {
         pkChart.data.labels = buildCategoryLabels(timelineInputs);
     }
@@ -512,6 +522,7 @@ function handleGridInput(event) {
     } else {
         return;
     }
+    noteTyping(field);
     updateSimulation();
 }
 
@@ -584,6 +595,76 @@ function triggerExport() {
     exportSimulationToCSV(currentSimulationData, patientInfo);
 }
 
+// ---------------------------------------------------------------- the case
+
+function fieldText(id) {
+    const field = byId(id);
+    return field ? field.value : '';
+}
+
+function setFieldText(id, text) {
+    const field = byId(id);
+    if (field) {
+        field.value = text;
+    }
+}
+
+// The whole working case as plain data: what a case file, an undo step and
+// the recovery copy keep. Only entries made by the user are listed.
+function captureCase() {
+    const entries = [];
+    timelineInputs.forEach((row, point) => {
+        const entry = { point };
+        if (typeof row.bolusMg === 'number' && row.bolusMg !== 0) {
+            entry.bolusMg = row.bolusMg;
+        }
+        if (row.perfRate !== null && row.perfRate !== undefined && row.perfRate !== '') {
+            entry.perfRate = row.perfRate;
+        }
+        if ('bolusMg' in entry || 'perfRate' in entry) {
+            entries.push(entry);
+        }
+    });
+    return {
+        patientName: fieldText('patientName'),
+        weightText: fieldText('patientWeight'),
+        infusionUnit: readUnit(),
+        mode: currentMode,
+        models: Object.fromEntries(MODEL_LIST.map((entry) => [entry.field, isModelSelected(entry.checkboxId)])),
+        interval: timerMin,
+        count: timespanCount,
+        entries,
+    };
+}
+
+// Shows a case record exactly: controls, resolution, every entry, then one
+// recompute.
+function applyCase(record) {
+    setFieldText('patientName', record.patientName);
+    setFieldText('patientWeight', record.weightText);
+    setFieldText('infusionUnitSelect', record.infusionUnit);
+    for (const entry of MODEL_LIST) {
+        const box = byId(entry.checkboxId);
+        if (box) {
+            box.checked = record.models[entry.field] !== false;
+        }
+    }
+    showMode(record.mode);
+    timerMin = record.interval;
+    timespanCount = record.count;
+    setFieldText('timerInput', formatNumber(timerMin));
+    setFieldText('timespanInput', formatNumber(timespanCount));
+    const rows = buildTimelineInputs(timerMin, timespanCount);
+    for (const entry of record.entries) {
+        const row = rows[entry.point];
+        if (row) {
+            row.bolusMg = entry.bolusMg ?? 0;
+            row.perfRate = entry.perfRate ?? null;
+        }
+    }
+    replaceTimeline(rows);
+}
+
 // ---------------------------------------------------------------- start-up
 
 function on(id, eventName, handler) {
@@ -618,12 +699,25 @@ function wireThemeSelector() {
 }
 
 // Enter commits too: WebKit sends no change event for Enter in a text field
-// outside a form. A second commit of the same text changes nothing.
+// outside a form, Chromium sends one after the key. The text a commit writes
+// back is not read again (1e+307 would read as 1), so a second event for the
+// same commit does nothing.
 function wireCommit(field, commit) {
-    field.addEventListener('change', () => commit(field));
+    let written = null;
+    const commitOnce = () => {
+        if (field.value === written) {
+            return;
+        }
+        commit(field);
+        written = field.value;
+    };
+    field.addEventListener('input', () => {
+        written = null;
+    });
+    field.addEventListener('change', commitOnce);
     field.addEventListener('keydown', (event) => {
         if (event.key === 'Enter' && !event.isComposing) {
-            commit(field);
+            commitOnce();
         }
     });
 }
@@ -650,7 +744,14 @@ function wireRemainingControls() {
     on('timelineGrid', 'mouseup', keepGridSelectionAfterClick);
     on('btnEsk', 'click', () => setMode(MODES.ESKETAMINE));
     on('btnRac', 'click', () => setMode(MODES.RACEMIQUE));
-    for (const id of ['patientName', 'patientWeight', 'infusionUnitSelect', ...MODEL_LIST.map((entry) => entry.checkboxId)]) {
+    for (const id of ['patientName', 'patientWeight']) {
+        on(id, 'input', (event) => {
+            noteTyping(event.target);
+            updateSimulation();
+        });
+        on(id, 'change', updateSimulation);
+    }
+    for (const id of ['infusionUnitSelect', ...MODEL_LIST.map((entry) => entry.checkboxId)]) {
         on(id, 'input', updateSimulation);
         on(id, 'change', updateSimulation);
     }
@@ -675,6 +776,7 @@ async function startApp() {
     styleTableColumns();
     wireRemainingControls();
     updateSimulation();
+    initCaseControls({ captureCase, applyCase });
 }
 
 if (typeof document !== 'undefined') {

@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
 const root = new URL('../../frontend/', import.meta.url);
@@ -137,13 +137,19 @@ describe('the page and the catalogues agree', () => {
     });
 
     test('every key of the screen groups is used by the page or by a module', () => {
-        const modules = ['app', 'chartManager', 'csvExport'].map((name) => readFileSync(new URL(`js/${name}.js`, root), 'utf8')).join('\n');
+        const modules = readdirSync(new URL('js/', root))
+            .filter((name) => name.endsWith('.js'))
+            .map((name) => readFileSync(new URL(`js/${name}`, root), 'utf8'))
+            .join('\n');
+        // Keys looked up by a built name, such as t(`case.error_${reason}`).
+        const builtPrefixes = [...modules.matchAll(/t\(`([a-z_]+\.[a-z_]*)\$\{/g)].map((match) => match[1]);
         for (const key of flat.fr.keys()) {
             const group = key.split('.')[0];
             if (group === 'zones' || group === 'csv') {
                 continue;
             }
-            assert.ok(pageKeys.includes(key) || modules.includes(`'${key}'`), `${key} is never shown`);
+            const used = pageKeys.includes(key) || modules.includes(`'${key}'`) || builtPrefixes.some((prefix) => key.startsWith(prefix));
+            assert.ok(used, `${key} is never shown`);
         }
     });
 });

@@ -249,15 +249,26 @@ export async function typeText(id, text) {
 // `selector` names (scrolled into view first) and presses `button` there
 // (1 the left button, 4 and 5 the wheel up and down) `times` times.
 export async function clickElement(id, page, selector, { button = 1, times = 1 } = {}) {
-    const rect = await page.evaluate(`(() => {
+    // Measured a frame after scrolling, once the layout has settled.
+    const rect = await page.evaluate(`(async () => {
         const element = document.querySelector(${JSON.stringify(selector)});
         element.scrollIntoView({ block: 'center', inline: 'center' });
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
         const box = element.getBoundingClientRect();
         return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
     })()`);
     await xdotool('windowfocus', '--sync', id);
     await xdotool('mousemove', '--window', id, '--sync', String(rect.x), String(rect.y));
     await xdotool('click', '--repeat', String(times), '--delay', '50', String(button));
+}
+
+// Clicks into a field and waits until the page has given it the keyboard
+// focus: the web view takes pointer events in its own time.
+export async function focusByClick(id, page, selector) {
+    await clickElement(id, page, selector);
+    await waitFor(`focus in ${selector}`, async () =>
+        (await page.evaluate(`document.activeElement === document.querySelector(${JSON.stringify(selector)})`)) ? true : undefined,
+    );
 }
 
 // The page of a running program, through WebKit's inspector protocol: one

@@ -3,7 +3,7 @@
 // fields, and change no dose on a wheel turn or a click.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { clickElement, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor } from './harness.mjs';
+import { clickElement, focusByClick, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor } from './harness.mjs';
 
 const rate = (idx) => `#timelineGrid [data-field="perfRate"][data-idx="${idx}"]`;
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -24,7 +24,7 @@ async function openWorkspace(t) {
 // then waits until the field shows `shown`: the web view takes its keys in
 // its own time, each one running a whole recompute.
 async function typeInField(window, page, selector, text, shown = text) {
-    await clickElement(window, page, selector);
+    await focusByClick(window, page, selector);
     await pressKeys(window, 'ctrl+a');
     await typeText(window, text);
     await waitFor(`${selector} to show ${shown}`, async () => ((await valueOf(page, selector)) === shown ? true : undefined));

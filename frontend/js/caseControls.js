@@ -1,0 +1,293 @@
+// What keeps a schedule from being lost: undo and redo over every change of
+// the case, case files saved and opened, and the working case kept in the
+// web view's storage so that a window closed by mistake can be restored.
+// The controller hands over two operations, capturing the case on screen and
+// showing a case record, and tells this module after every recompute.
+import { t } from './i18n.js';
+import { buildFileName, getFormattedTimestamp } from './csvExport.js';
+import { saveFile } from './fileSave.js';
+import { CASE_FILE_TYPE, MAX_CASE_FILE_BYTES, parseCaseText, serializeCase } from './caseFile.js';
+import { createHistory, recordStep, stepBack, stepForward } from './caseHistory.js';
+import { readStored, writeStored } from './storage.js';
+
+export const WORKING_CASE_STORAGE_KEY = 'zavrek_working_case';
+
+let workspace = null;
+let history = createHistory();
+let shownCase = null;
+let shownText = '';
+// The text field whose keystrokes make up the step in progress: one visit to
+// a field is one step. `typedInto` is the field whose keystroke started the
+// recompute being noted, if one did.
+let typingField = null;
+let typedInto = null;
+let keptCase = null;
+
+function byId(id) {
+    return document.getElementById(id);
+}
+
+function isTextField(element) {
+    return Boolean(element) && element.tagName === 'INPUT' && element.type === 'text';
+}
+
+function setHidden(id, hidden) {
+    const element = byId(id);
+    if (element) {
+        element.classList.toggle('hidden', hidden);
+    }
+}
+
+function refreshUndoButtons() {
+    const undo = byId('btnUndo');
+    const redo = byId('btnRedo');
+    if (undo) {
+        undo.disabled = history.undo.length === 0;
+    }
+    if (redo) {
+        redo.disabled = history.redo.length === 0;
+    }
+}
+
+function keepWorkingCase(record) {
+    writeStored(WORKING_CASE_STORAGE_KEY, serializeCase(record));
+}
+
+/** Called by a text field's keystroke handler before it recomputes. */
+export function noteTyping(field) {
+    typedInto = isTextField(field) ? field : null;
+}
+
+/** Called after every recompute: records a step when the case changed. */
+export function noteCaseChange() {
+    const typing = typedInto;
+    typedInto = null;
+    if (!workspace) {
+        return;
+    }
+    const current = workspace.captureCase();
+    const text = JSON.stringify(current);
+    if (text === shownText) {
+        return;
+    }
+    if (typing === null || typing !== typingField) {
+        recordStep(history, shownCase);
+    }
+    typingField = typing;
+    shownCase = current;
+    shownText = text;
+    keepWorkingCase(current);
+    dismissRestoreOffer();
+    hideNotice();
+    refreshUndoButtons();
+}
+
+// Shows a case that undo, redo or a restore hands back, without counting it
+// as a new step of its own.
+function showWithoutStep(record) {
+    typingField = null;
+    shownCase = record;
+    shownText = JSON.stringify(record);
+    workspace.applyCase(record);
+    keepWorkingCase(record);
+    refreshUndoButtons();
+}
+
+export function undoCase() {
+    const previous = workspace && stepBack(history, shownCase);
+    if (previous) {
+        showWithoutStep(previous);
+    }
+}
+
+export function redoCase() {
+    const next = workspace && stepForward(history, shownCase);
+    if (next) {
+        showWithoutStep(next);
+    }
+}
+
+// ---------------------------------------------------------------- messages
+
+function showNotice(reason) {
+    const text = byId('caseNoticeText');
+    if (text) {
+        text.textContent = t(`case.error_${reason}`);
+    }
+    setHidden('caseNotice', false);
+}
+
+function hideNotice() {
+    setHidden('caseNotice', true);
+}
+
+// ---------------------------------------------------------------- files
+
+function caseFileType() {
+    return { ...CASE_FILE_TYPE, description: t('case.file_type') };
+}
+
+export async function saveCase() {
+    if (!workspace) {
+        return;
+    }
+    const record = workspace.captureCase();
+    const text = serializeCase(record);
+    const fileName = buildFileName(record.patientName, getFormattedTimestamp(), CASE_FILE_TYPE.extension);
+    await saveFile(text, fileName, caseFileType());
+}
+
+// Reads a chosen file and shows its case, or says why it cannot; the case on
+// screen is left alone unless the whole file is good.
+async function openCaseFile(file) {
+    if (!file) {
+        return;
+    }
+    if (file.size > MAX_CASE_FILE_BYTES) {
+        showNotice('too_large');
+        return;
+    }
+    let text;
+    try {
+        text = await file.text();
+    } catch {
+        showNotice('unreadable');
+        return;
+    }
+    const result = parseCaseText(text, file.size);
+    if (result.error) {
+        showNotice(result.error);
+        return;
+    }
+    hideNotice();
+    workspace.applyCase(result.record);
+}
+
+function pickerTypes() {
+    const type = caseFileType();
+    return [{ description: type.description, accept: { [type.mime]: [type.extension] } }];
+}
+
+export async function openCase() {
+    if (!workspace) {
+        return;
+    }
+    if (typeof window.showOpenFilePicker !== 'function') {
+        // Browsers without the picker: the page's own file input, whose
+        // change handler opens what was chosen.
+        const input = byId('caseFileInput');
+        if (input) {
+            input.value = '';
+            input.click();
+        }
+        return;
+    }
+    let file;
+    try {
+        const [handle] = await window.showOpenFilePicker({ types: pickerTypes(), multiple: false });
+        file = await handle.getFile();
+    } catch (err) {
+        if (!err || err.name !== 'AbortError') {
+            showNotice('unreadable');
+        }
+        return;
+    }
+    await openCaseFile(file);
+}
+
+// ---------------------------------------------------------------- recovery
+
+function showRestoreOffer() {
+    setHidden('restoreBar', false);
+}
+
+function dismissRestoreOffer() {
+    keptCase = null;
+    setHidden('restoreBar', true);
+}
+
+function restoreKeptCase() {
+    const record = keptCase;
+    dismissRestoreOffer();
+    if (record) {
+        // Restoring is a step like opening a file: undo goes back to the
+        // fresh workspace.
+        workspace.applyCase(record);
+    }
+}
+
+// The case kept by an earlier session, when it is one the page can show and
+// differs from the fresh workspace.
+function readKeptCase(freshText) {
+    const stored = readStored(WORKING_CASE_STORAGE_KEY);
+    if (typeof stored !== 'string' || stored === '') {
+        return null;
+    }
+    const result = parseCaseText(stored);
+    if (!result.record || JSON.stringify(result.record) === freshText) {
+        return null;
+    }
+    return result.record;
+}
+
+// ---------------------------------------------------------------- wiring
+
+function handleShortcut(event) {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey) {
+        return;
+    }
+    const key = event.key.toLowerCase();
+    const inCalculator = Boolean(event.target && event.target.closest && event.target.closest('#modalCalc'));
+    let action = null;
+    if (key === 'z' && !inCalculator) {
+        action = event.shiftKey ? redoCase : undoCase;
+    } else if (key === 'y' && !event.shiftKey && !inCalculator) {
+        action = redoCase;
+    } else if (key === 's' && !event.shiftKey) {
+        action = saveCase;
+    } else if (key === 'o' && !event.shiftKey) {
+        action = openCase;
+    }
+    if (action) {
+        event.preventDefault();
+        action();
+    }
+}
+
+function on(id, eventName, handler) {
+    const element = byId(id);
+    if (element) {
+        element.addEventListener(eventName, handler);
+    }
+}
+
+/**
+ * Starts undo, case files and recovery once the first simulation has run.
+ * `captureCase()` gives the case on screen as a record; `applyCase(record)`
+ * shows one and recomputes.
+ */
+export function initCaseControls(operations) {
+    workspace = operations;
+    history = createHistory();
+    typingField = null;
+    shownCase = workspace.captureCase();
+    shownText = JSON.stringify(shownCase);
+    keptCase = readKeptCase(shownText);
+    if (keptCase) {
+        showRestoreOffer();
+    }
+    refreshUndoButtons();
+
+    on('btnUndo', 'click', undoCase);
+    on('btnRedo', 'click', redoCase);
+    on('btnSaveCase', 'click', saveCase);
+    on('btnOpenCase', 'click', openCase);
+    on('btnRestoreCase', 'click', restoreKeptCase);
+    on('btnDismissRestore', 'click', dismissRestoreOffer);
+    on('btnCloseCaseNotice', 'click', hideNotice);
+    on('caseFileInput', 'change', (event) => openCaseFile(event.target.files && event.target.files[0]));
+    document.addEventListener('keydown', handleShortcut, true);
+    document.addEventListener('focusout', () => {
+        typingField = null;
+    });
+}

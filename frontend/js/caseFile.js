@@ -1,0 +1,155 @@
+// Case files: the whole working case as a small versioned JSON document, and
+// the reading back of one, refusing anything the workspace would not accept.
+// A case record is plain data, the same one that undo and recovery keep:
+//   { patientName, weightText, infusionUnit, mode, models: { domino: true, … },
+//     interval, count, entries: [{ point, bolusMg?, perfRate? }, …] }
+// Entries hold only what the user entered at a point (a bolus other than 0,
+// an explicit rate); carried rates follow from them.
+import { APP_VERSION, INFUSION_UNITS, MODES } from './pkCore.js';
+import { MODEL_LIST } from './models.js';
+
+export const CASE_FORMAT = 'zavrek-case';
+export const CASE_FORMAT_VERSION = 1;
+export const MAX_CASE_FILE_BYTES = 1024 * 1024;
+export const MAX_CASE_COUNT = 500;
+export const CASE_FILE_TYPE = Object.freeze({ description: 'Zavrek', mime: 'application/json', extension: '.zavrek' });
+
+const UNITS = Object.values(INFUSION_UNITS);
+const MODE_VALUES = Object.values(MODES);
+
+/** The case file's text for a case record. */
+export function serializeCase(record, appVersion = APP_VERSION) {
+    const document = {
+        format: CASE_FORMAT,
+        formatVersion: CASE_FORMAT_VERSION,
+        appVersion,
+        patientName: record.patientName,
+        weightText: record.weightText,
+        infusionUnit: record.infusionUnit,
+        mode: record.mode,
+        models: Object.fromEntries(MODEL_LIST.map((entry) => [entry.field, Boolean(record.models[entry.field])])),
+        interval: record.interval,
+        count: record.count,
+        entries: record.entries.map((entry) => ({ ...entry })),
+    };
+    return `${JSON.stringify(document, null, 2)}\n`;
+}
+
+class CaseError extends Error {
+    constructor(reason) {
+        super(reason);
+        this.reason = reason;
+    }
+}
+
+function refuse(reason) {
+    throw new CaseError(reason);
+}
+
+const isWhole = (value, min, max) => Number.isInteger(value) && value >= min && value <= max;
+const isFiniteNumber = (value) => typeof value === 'number' && Number.isFinite(value);
+
+function readEntries(list, count) {
+    if (!Array.isArray(list)) {
+        refuse('bad_values');
+    }
+    const seen = new Set();
+    const entries = [];
+    for (const item of list) {
+        if (!item || typeof item !== 'object' || !isWhole(item.point, 0, count) || seen.has(item.point)) {
+            refuse('bad_values');
+        }
+        seen.add(item.point);
+        const entry = { point: item.point };
+        if (item.bolusMg !== undefined) {
+            if (!isFiniteNumber(item.bolusMg)) {
+                refuse('bad_values');
+            }
+            if (item.bolusMg !== 0) {
+                entry.bolusMg = item.bolusMg;
+            }
+        }
+        if (item.perfRate !== undefined && item.perfRate !== null) {
+            if (!isFiniteNumber(item.perfRate)) {
+                refuse('bad_values');
+            }
+            entry.perfRate = item.perfRate;
+        }
+        if (entry.bolusMg !== undefined || entry.perfRate !== undefined) {
+            entries.push(entry);
+        }
+    }
+    return entries.sort((a, b) => a.point - b.point);
+}
+
+function readModels(models) {
+    if (!models || typeof models !== 'object' || Array.isArray(models)) {
+        refuse('bad_values');
+    }
+    const chosen = {};
+    for (const entry of MODEL_LIST) {
+        const value = models[entry.field];
+        if (typeof value !== 'boolean') {
+            refuse('bad_values');
+        }
+        chosen[entry.field] = value;
+    }
+    return chosen;
+}
+
+function readCase(document) {
+    if (!document || typeof document !== 'object' || Array.isArray(document) || document.format !== CASE_FORMAT) {
+        refuse('wrong_format');
+    }
+    if (!Number.isInteger(document.formatVersion) || document.formatVersion < 1) {
+        refuse('wrong_format');
+    }
+    if (document.formatVersion > CASE_FORMAT_VERSION) {
+        refuse('newer_version');
+    }
+    const { patientName, weightText, infusionUnit, mode, interval, count } = document;
+    if (typeof patientName !== 'string' || typeof weightText !== 'string') {
+        refuse('bad_values');
+    }
+    if (!UNITS.includes(infusionUnit) || !MODE_VALUES.includes(mode)) {
+        refuse('bad_values');
+    }
+    if (!isWhole(interval, 1, Number.MAX_SAFE_INTEGER) || !isWhole(count, 1, MAX_CASE_COUNT)) {
+        refuse('bad_values');
+    }
+    return {
+        patientName,
+        weightText,
+        infusionUnit,
+        mode,
+        models: readModels(document.models),
+        interval,
+        count,
+        entries: readEntries(document.entries, count),
+    };
+}
+
+/**
+ * Reads a case file's text. Gives { record } for a file the workspace can
+ * show, or { error } naming why it cannot: 'too_large', 'not_json',
+ * 'wrong_format', 'newer_version' or 'bad_values'. Unknown fields are ignored.
+ */
+export function parseCaseText(text, byteLength = new TextEncoder().encode(text).length) {
+    if (byteLength > MAX_CASE_FILE_BYTES) {
+        return { error: 'too_large' };
+    }
+    let document;
+    try {
+        document = JSON.parse(text.charCodeAt(0) === 0xfeff ? text.slice(1) : text);
+    } catch {
+        return { error: 'not_json' };
+    }
+    try {
+        return { record: readCase(document) };
+    } catch (err) {
+        if (err instanceof CaseError) {
+            return { error: err.reason };
+        }
+        throw err;
+    }
+}

@@ -1,0 +1,112 @@
+// Case files: what is written, what reads back, and every kind of file the
+// workspace refuses; plus the undo history that shares the case records.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+
+import { MAX_CASE_FILE_BYTES, parseCaseText, serializeCase } from '../../frontend/js/caseFile.js';
+import { createHistory, recordStep, stepBack, stepForward } from '../../frontend/js/caseHistory.js';
+
+const CASE = Object.freeze({
+    patientName: 'Chambre 12, "B" 张三',
+    weightText: '72,5',
+    infusionUnit: 'mg_h',
+    mode: 'RACEMIQUE',
+    models: { domino: true, clements: false, kamp: true },
+    interval: 7,
+    count: 40,
+    entries: [
+        { point: 0, bolusMg: 35 },
+        { point: 1, perfRate: 0 },
+        { point: 3, bolusMg: 10, perfRate: 2.5 },
+        { point: 40, perfRate: -1 },
+    ],
+});
+
+function fileWith(changes) {
+    const document = JSON.parse(serializeCase(CASE));
+    return JSON.stringify({ ...document, ...changes });
+}
+
+describe('case file', () => {
+    test('written with format, versions and every entered value; read back the same', () => {
+        const text = serializeCase(CASE, '1.0.0');
+        const document = JSON.parse(text);
+        assert.equal(document.format, 'zavrek-case');
+        assert.equal(document.formatVersion, 1);
+        assert.equal(document.appVersion, '1.0.0');
+        assert.equal(document.weightText, '72,5');
+        assert.deepEqual(document.entries[1], { point: 1, perfRate: 0 }, 'an explicit stop is kept');
+        assert.deepEqual(parseCaseText(text), { record: CASE });
+    });
+
+    test('unknown fields are ignored, entries are put in point order, a byte-order mark is skipped', () => {
+        const document = JSON.parse(fileWith({ comment: 'from a colleague', entries: [{ point: 5, bolusMg: 1, note: 'x' }, { point: 2, perfRate: 1 }] }));
+        const result = parseCaseText(`\uFEFF${JSON.stringify({ ...document, extra: [1, 2] })}`);
+        assert.deepEqual(result.record.entries, [
+            { point: 2, perfRate: 1 },
+            { point: 5, bolusMg: 1 },
+        ]);
+    });
+
+    const refused = [
+        ['not JSON', 'zavrek,case\n1,2', 'not_json'],
+        ['empty', '', 'not_json'],
+        ['JSON of another kind', '[1, 2, 3]', 'wrong_format'],
+        ['another format name', fileWith({ format: 'other-case' }), 'wrong_format'],
+        ['no version', fileWith({ formatVersion: undefined }), 'wrong_format'],
+        ['a newer version', fileWith({ formatVersion: 2 }), 'newer_version'],
+        ['501 intervals', fileWith({ count: 501 }), 'bad_values'],
+        ['no intervals', fileWith({ count: 0 }), 'bad_values'],
+        ['a fractional interval', fileWith({ interval: 2.5 }), 'bad_values'],
+        ['an infinite rate', fileWith({ entries: [{ point: 1, perfRate: '__INF__' }] }).replace('"__INF__"', '1e999'), 'bad_values'],
+        ['a rate given as text', fileWith({ entries: [{ point: 1, perfRate: '2' }] }), 'bad_values'],
+        ['a point past the end', fileWith({ entries: [{ point: 41, bolusMg: 1 }] }), 'bad_values'],
+        ['the same point twice', fileWith({ entries: [{ point: 1, bolusMg: 1 }, { point: 1, perfRate: 1 }] }), 'bad_values'],
+        ['an unknown unit', fileWith({ infusionUnit: 'ml_h' }), 'bad_values'],
+        ['an unknown mode', fileWith({ mode: 'S-KETAMINE' }), 'bad_values'],
+        ['a model left unsaid', fileWith({ models: { domino: true, kamp: true } }), 'bad_values'],
+        ['a weight given as a number', fileWith({ weightText: 72.5 }), 'bad_values'],
+    ];
+    for (const [label, text, reason] of refused) {
+        test(`refused: ${label}`, () => {
+            assert.deepEqual(parseCaseText(text), { error: reason });
+        });
+    }
+
+    test('refused: over 1 MiB, before any reading', () => {
+        const padded = fileWith({ padding: 'x'.repeat(MAX_CASE_FILE_BYTES) });
+        assert.deepEqual(parseCaseText(padded), { error: 'too_large' });
+        assert.deepEqual(parseCaseText('{}', MAX_CASE_FILE_BYTES + 1), { error: 'too_large' });
+    });
+});
+
+describe('undo history', () => {
+    test('steps back and forward; a new step clears what could be redone', () => {
+        const history = createHistory();
+        recordStep(history, 'a');
+        recordStep(history, 'b');
+        assert.equal(stepBack(history, 'c'), 'b');
+        assert.equal(stepBack(history, 'b'), 'a');
+        assert.equal(stepBack(history, 'a'), null);
+        assert.equal(stepForward(history, 'a'), 'b');
+        recordStep(history, 'b');
+        assert.equal(stepForward(history, 'x'), null);
+        assert.equal(stepBack(history, 'x'), 'b');
+    });
+
+    test('keeps the latest steps up to its limit, at least 200', () => {
+        const history = createHistory();
+        assert.ok(history.limit >= 200);
+        for (let i = 0; i < history.limit + 50; i++) {
+            recordStep(history, i);
+        }
+        let oldest;
+        let count = 0;
+        for (let back = stepBack(history, 'now'); back !== null; back = stepBack(history, back)) {
+            oldest = back;
+            count++;
+        }
+        assert.equal(count, history.limit);
+        assert.equal(oldest, 50);
+    });
+});

@@ -1,0 +1,73 @@
+// Case work in the real window: a case survives closing the window and comes
+// back in one click; Ctrl+S saves it through the native dialog; Ctrl+Z undoes.
+import assert from 'node:assert/strict';
+import { readFileSync, readdirSync } from 'node:fs';
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+import { test } from 'node:test';
+import { clickElement, focusByClick, closeWindow, exitOf, makeProfile, openZavrek, pressKeys, typeText, waitFor, windowsOf } from './harness.mjs';
+
+const rate = (idx) => `#timelineGrid [data-field="perfRate"][data-idx="${idx}"]`;
+const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
+const valueOf = (page, selector) => page.evaluate(`document.querySelector(${JSON.stringify(selector)}).value`);
+const visible = (page, id) => page.evaluate(`!document.getElementById('${id}').classList.contains('hidden')`);
+
+async function openWorkspace(t, profile) {
+    const opened = await openZavrek(t, profile);
+    await waitFor('the first simulation', async () => ((await opened.page.evaluate("document.querySelectorAll('#dataTableBody tr').length")) > 0 ? true : undefined));
+    return opened;
+}
+
+async function typeInField(window, page, selector, text) {
+    await focusByClick(window, page, selector);
+    await typeText(window, text);
+    await waitFor(`${selector} to show ${text}`, async () => ((await valueOf(page, selector)) === text ? true : undefined));
+}
+
+test('a case left in a closed window is offered back at the next start', async (t) => {
+    const profile = await makeProfile(t);
+    const first = await openWorkspace(t, profile);
+    await typeInField(first.window, first.page, bolus(0), '35');
+    await typeInField(first.window, first.page, rate(2), '1,5');
+    const curves = await first.page.evaluate('Chart.getChart("pkChart").data.datasets.map((d) => [...d.data])');
+    await closeWindow(first.window);
+    assert.equal((await exitOf(first.app)).code, 0);
+
+    const second = await openWorkspace(t, profile);
+    assert.equal(await valueOf(second.page, bolus(0)), '', 'the workspace opens on the default case');
+    assert.equal(await visible(second.page, 'restoreBar'), true);
+    await clickElement(second.window, second.page, '#btnRestoreCase');
+    await waitFor('the restored case', async () => ((await valueOf(second.page, bolus(0))) === '35' ? true : undefined));
+    assert.equal(await valueOf(second.page, rate(2)), '1.5');
+    assert.deepEqual(await second.page.evaluate('Chart.getChart("pkChart").data.datasets.map((d) => [...d.data])'), curves);
+    assert.equal(await visible(second.page, 'restoreBar'), false);
+
+    // Ctrl+Z goes back to the fresh workspace, Ctrl+Y forward again.
+    await pressKeys(second.window, 'ctrl+z');
+    await waitFor('the undo', async () => ((await valueOf(second.page, bolus(0))) === '' ? true : undefined));
+    await pressKeys(second.window, 'ctrl+y');
+    await waitFor('the redo', async () => ((await valueOf(second.page, bolus(0))) === '35' ? true : undefined));
+});
+
+test('Ctrl+S saves the case through the native dialog', async (t) => {
+    const profile = await makeProfile(t);
+    await mkdir(profile.downloads);
+    const { app, window, page } = await openWorkspace(t, profile);
+    await typeInField(window, page, '#patientName', 'Lit 4');
+    await typeInField(window, page, bolus(1), '20');
+    await pressKeys(window, 'ctrl+s');
+    const dialog = await waitFor('the save dialog', async () => (await windowsOf(app.pid)).find((id) => id !== window));
+    await pressKeys(dialog, 'Return');
+    const saved = await waitFor('the case file', async () => readdirSync(profile.downloads).find((name) => name.endsWith('.zavrek')));
+    assert.match(saved, /^zavrek_lit_4_\d{4}(_\d{2}){5}\.zavrek$/);
+    const document = await waitFor('the whole file', async () => {
+        try {
+            return JSON.parse(readFileSync(path.join(profile.downloads, saved), 'utf8'));
+        } catch {
+            return undefined;
+        }
+    });
+    assert.equal(document.format, 'zavrek-case');
+    assert.equal(document.patientName, 'Lit 4');
+    assert.deepEqual(document.entries, [{ point: 1, bolusMg: 20 }]);
+});
