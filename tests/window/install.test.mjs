@@ -24,7 +24,7 @@ async function pngSize(file) {
     return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
 }
 
-test('the program, its desktop entry and its icons land in the standard places', async (t) => {
+test('the program, its desktop entry, its metadata, its icons and its manual page land in the standard places', async (t) => {
     const profile = await makeProfile(t);
     const prefix = path.join(profile.root, 'prefix');
     await run('cmake', ['--install', BUILD_DIR, '--prefix', prefix]);
@@ -39,10 +39,13 @@ test('the program, its desktop entry and its icons land in the standard places',
     assert.equal(entry.StartupWMClass, ID, 'matches the window class, so the desktop ties window and entry');
     assert.match(entry.Categories, /^([A-Za-z]+;)+$/);
 
-    for (const size of [32, 128, 256]) {
+    for (const size of [16, 24, 32, 48, 64, 128, 256, 512]) {
         const icon = path.join(prefix, 'share', 'icons', 'hicolor', `${size}x${size}`, 'apps', `${ID}.png`);
         assert.deepEqual(await pngSize(icon), [size, size], icon);
     }
+    assert.match(await readFile(path.join(prefix, 'share', 'icons', 'hicolor', 'scalable', 'apps', `${ID}.svg`), 'utf8'), /<svg /);
+    assert.match(await readFile(path.join(prefix, 'share', 'metainfo', `${ID}.metainfo.xml`), 'utf8'), new RegExp(`<id>${ID}</id>`));
+    assert.ok(existsSync(path.join(prefix, 'share', 'man', 'man1', 'zavrek.1.gz')));
 });
 
 test('the installed program starts alone, away from the build folder', async (t) => {
