@@ -7,7 +7,7 @@ import { execFile } from 'node:child_process';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-import { clickElement, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor } from '../tests/window/harness.mjs';
+import { focusByClick, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor } from '../tests/window/harness.mjs';
 
 const run = promisify(execFile);
 const folder = process.argv[2];
@@ -29,7 +29,7 @@ const cleanups = [];
 const session = { after: (cleanup) => cleanups.push(cleanup) };
 
 async function typeInField(window, page, selector, text) {
-    await clickElement(window, page, selector);
+    await focusByClick(window, page, selector);
     await pressKeys(window, 'ctrl+a');
     await typeText(window, text);
     await pressKeys(window, 'Tab');
