@@ -1,8 +1,8 @@
 // window.showSaveFilePicker for documents of the private origin, the part of
-// the File System Access API the report export uses: one suggested name, one
-// file type, a handle whose writable collects text and saves it on close().
-// The native side shows the save dialog and writes only files the user chose
-// there.
+// the File System Access API the exports use: one suggested name, one file
+// type, a handle whose writable collects text and bytes and saves them on
+// close(). The native side shows the save dialog and writes only files the
+// user chose there.
 (() => {
     'use strict';
     const handler = window.webkit?.messageHandlers?.zavrekSaveFile;
@@ -34,20 +34,60 @@
         };
     };
 
-    const textOf = async (data) => {
+    const isArrayBuffer = (data) => Object.prototype.toString.call(data) === '[object ArrayBuffer]';
+
+    // A chunk's bytes, copied at once as a browser does, so that a buffer the
+    // page changes later is written as it was. Text is written as UTF-8.
+    const bytesOf = async (data) => {
         if (typeof data === 'string') {
-            return data;
+            return new TextEncoder().encode(data);
         }
         if (data instanceof Blob) {
-            return data.text();
+            return new Uint8Array(await data.arrayBuffer());
+        }
+        if (ArrayBuffer.isView(data)) {
+            return new Uint8Array(data.buffer, data.byteOffset, data.byteLength).slice();
+        }
+        if (isArrayBuffer(data)) {
+            return new Uint8Array(data.slice(0));
         }
         if (data && typeof data === 'object' && data.type === 'write') {
-            return textOf(data.data);
+            if (data.position !== undefined && data.position !== null) {
+                throw new DOMException('Writing at a position is not supported.', 'NotSupportedError');
+            }
+            if (data.data === undefined || data.data === null) {
+                throw new DOMException('A write needs data.', 'SyntaxError');
+            }
+            return bytesOf(data.data);
         }
-        throw new TypeError('Only text can be written to this file.');
+        throw new TypeError('Only text, a Blob or a buffer can be written to this file.');
+    };
+
+    // The message channel carries strings: the bytes travel as base64.
+    const toBase64 = (bytes) => {
+        if (typeof bytes.toBase64 === 'function') {
+            return bytes.toBase64();
+        }
+        let binary = '';
+        for (let start = 0; start < bytes.length; start += 0x2000) {
+            binary += String.fromCharCode(...bytes.subarray(start, start + 0x2000));
+        }
+        return btoa(binary);
+    };
+
+    const joined = (chunks) => {
+        const whole = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
+        let offset = 0;
+        for (const chunk of chunks) {
+            whole.set(chunk, offset);
+            offset += chunk.length;
+        }
+        return whole;
     };
 
     const makeWritable = (token) => {
+        // One promise per write, in call order: a Blob read later than the
+        // text written after it still lands before it.
         const parts = [];
         let state = 'open';
         const ensureOpen = () => {
@@ -58,15 +98,21 @@
         return {
             async write(data) {
                 ensureOpen();
-                parts.push(await textOf(data));
+                const chunk = bytesOf(data);
+                parts.push(chunk);
+                await chunk;
             },
             async close() {
                 ensureOpen();
                 state = 'closing';
                 try {
-                    await post({ op: 'write', token, text: parts.join('') });
-                } catch (failure) {
-                    throw asError(failure);
+                    // A write that failed fails the whole file.
+                    const data = toBase64(joined(await Promise.all(parts)));
+                    try {
+                        await post({ op: 'write', token, data });
+                    } catch (failure) {
+                        throw asError(failure);
+                    }
                 } finally {
                     state = 'closed';
                 }

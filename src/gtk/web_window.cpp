@@ -2,10 +2,10 @@
 #include "platform/web_window.hpp"
 
 #include "gtk/downloads.hpp"
+#include "gtk/file_pickers.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/languages.hpp"
 #include "gtk/navigation.hpp"
-#include "gtk/save_picker.hpp"
 #include "gtk/scheme.hpp"
 
 #include <glib-unix.h>
@@ -29,7 +29,7 @@ struct Shell {
     gtk::ObjectPtr<WebKitWebContext> context{};
     gtk::ObjectPtr<WebKitNetworkSession> session{};
     gtk::ObjectPtr<GdkTexture> icon{};
-    gtk::SavePicker picker{};
+    gtk::FilePickers picker{};
     bool document_loaded = false;
     std::string failure{};
 };
@@ -156,7 +156,7 @@ WebKitWebView* make_view(Shell& shell) {
     gtk::save_downloads_in_downloads_folder(shell.session.get());
 
     const auto content = gtk::adopt(webkit_user_content_manager_new());
-    gtk::offer_save_picker(content.get(), options.origin, &shell.picker);
+    gtk::offer_file_pickers(content.get(), options.origin, &shell.picker);
 
     auto* view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context.get(), "network-session",

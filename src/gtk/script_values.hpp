@@ -1,0 +1,29 @@
+// Reading the plain objects a page posts to a script message handler. The page
+// can post anything, so every reader tolerates a missing or mistyped field.
+#pragma once
+
+#include "gtk/gobject_ptr.hpp"
+
+#include <jsc/jsc.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavrek::gtk {
+
+using ValuePtr = ObjectPtr<JSCValue>;
+
+ValuePtr property(JSCValue* object, const char* name);
+
+// The field's text when it is a string.
+std::optional<std::string> string_property(JSCValue* object, const char* name);
+
+// The strings of an array field, other items skipped; empty when the field is
+// not an array.
+std::vector<std::string> string_list_property(JSCValue* object, const char* name);
+
+// The objects of an array field, other items skipped.
+std::vector<ValuePtr> object_list_property(JSCValue* object, const char* name);
+
+} // namespace zavrek::gtk
