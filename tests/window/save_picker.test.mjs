@@ -144,6 +144,7 @@ test('the bridge writes only files the user chose in the dialog', async (t) => {
     const attempts = [
         { op: 'write', token: 1, text: 'x' },
         { op: 'write', token: '1', text: 'x' },
+        { op: 'write', token: 1, data: 'eA==' },
         { op: 'write', path: target, text: 'x' },
         { op: 'open', path: target },
         { op: 'pick-and-write', path: target },
@@ -169,4 +170,152 @@ test('closing the program while the dialog is open ends it cleanly and writes no
     process.kill(app.pid, 'SIGTERM');
     assert.deepEqual(await exitOf(app), { code: 0, signal: null });
     assert.deepEqual(readdirSync(profile.downloads), []);
+});
+
+// A PNG's kind of bytes: its signature, zero bytes, 0xFF, every byte value,
+// and sequences that are not UTF-8.
+const PNG_LIKE = Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d]),
+    Buffer.from('IHDR'),
+    Buffer.from(Array.from({ length: 256 }, (_, value) => value)),
+    Buffer.from([0xff, 0xd8, 0xff, 0x00, 0xc3, 0x28, 0xed, 0xa0, 0x80, 0xff]),
+]);
+
+// Saves the chunks that `chunksSource` (page JavaScript, with `bytes` holding
+// PNG_LIKE) makes, in order, under the suggested name; `afterWrites` runs
+// before close(). The outcome lands in window.__pick.
+async function startBytesPicker(page, name, chunksSource, afterWrites = '') {
+    await page.evaluate(`(() => {
+        window.__pick = { state: 'pending' };
+        const bytes = new Uint8Array(${JSON.stringify([...PNG_LIKE])});
+        showSaveFilePicker({ suggestedName: ${JSON.stringify(name)}, types: [{ description: 'PNG image', accept: { 'image/png': ['.png'] } }] }).then(
+            async (handle) => {
+                const writable = await handle.createWritable();
+                const chunks = ${chunksSource};
+                await Promise.all(chunks.map((chunk) => writable.write(chunk)));
+                ${afterWrites}
+                await writable.close();
+                window.__pick = { state: 'written', name: handle.name };
+            },
+            (error) => {
+                window.__pick = { state: 'rejected', name: error.name };
+            });
+        return true;
+    })()`);
+}
+
+test('bytes are written unchanged, whatever holds them, and mixed with text in order', async (t) => {
+    const profile = await withDownloads(t);
+    const { app, window, page } = await openZavrek(t, profile);
+    const cases = [
+        { name: 'typed-array.png', chunks: '[bytes]', expected: PNG_LIKE },
+        { name: 'array-buffer.png', chunks: '[bytes.buffer]', expected: PNG_LIKE },
+        { name: 'blob.png', chunks: `[new Blob([bytes], { type: 'image/png' })]`, expected: PNG_LIKE },
+        {
+            name: 'data-view.png',
+            chunks: `[(() => { const padded = new Uint8Array(bytes.length + 5); padded.set(bytes, 3);
+                return new DataView(padded.buffer, 3, bytes.length); })()]`,
+            expected: PNG_LIKE,
+        },
+        { name: 'write-params.png', chunks: `[{ type: 'write', data: bytes }]`, expected: PNG_LIKE },
+        {
+            name: 'wider-typed-array.png',
+            chunks: '[new Uint16Array(bytes.buffer, 0, bytes.length >> 1)]',
+            expected: PNG_LIKE.subarray(0, PNG_LIKE.length & ~1),
+        },
+        {
+            // A Blob is read later than the text after it, yet lands before it.
+            name: 'mixed.csv',
+            chunks: `['Nom:,张三 🩺\\n', bytes.subarray(0, 12), new Blob(['été', bytes.subarray(12, 40)]),
+                { type: 'write', data: ' fin\\n' }, bytes.subarray(40).buffer.slice(40)]`,
+            expected: Buffer.concat([
+                Buffer.from('Nom:,张三 🩺\n'), PNG_LIKE.subarray(0, 12), Buffer.from('été'),
+                PNG_LIKE.subarray(12, 40), Buffer.from(' fin\n'), PNG_LIKE.subarray(40),
+            ]),
+        },
+        {
+            // The bytes as they were when written, not as the page left them.
+            name: 'changed-after-write.png',
+            chunks: '[bytes, bytes.buffer]',
+            afterWrites: 'bytes.fill(0);',
+            expected: Buffer.concat([PNG_LIKE, PNG_LIKE]),
+        },
+        { name: 'empty.png', chunks: `[new Uint8Array(0), '', new Blob([])]`, expected: Buffer.alloc(0) },
+    ];
+    for (const c of cases) {
+        await startBytesPicker(page, c.name, c.chunks, c.afterWrites);
+        const dialog = await dialogOf(app, [window]);
+        await pressKeys(dialog, 'Return');
+        assert.deepEqual(await outcome(page), { state: 'written', name: c.name }, c.name);
+        assert.deepEqual(readFileSync(path.join(profile.downloads, c.name)), c.expected, c.name);
+    }
+});
+
+test('a chart image drawn on a canvas is saved byte for byte', async (t) => {
+    const profile = await withDownloads(t);
+    const { app, window, page } = await openZavrek(t, profile);
+    await page.evaluate(`(() => {
+        window.__pick = { state: 'pending' };
+        const canvas = document.createElement('canvas');
+        canvas.width = 320;
+        canvas.height = 200;
+        const context = canvas.getContext('2d');
+        context.fillStyle = '#ffffff';
+        context.fillRect(0, 0, 320, 200);
+        context.strokeStyle = '#c0392b';
+        context.lineWidth = 3;
+        context.beginPath();
+        for (let x = 0; x < 320; x += 4) context.lineTo(x, 100 + 80 * Math.sin(x / 30));
+        context.stroke();
+        context.fillStyle = 'rgba(46, 134, 193, 0.3)';
+        context.fillRect(0, 120, 320, 40);
+        showSaveFilePicker({ suggestedName: 'chart.png', types: [{ description: 'PNG image', accept: { 'image/png': ['.png'] } }] }).then(
+            async (handle) => {
+                const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+                const writable = await handle.createWritable();
+                await writable.write(blob);
+                await writable.close();
+                window.__pick = { state: 'written', png: Array.from(new Uint8Array(await blob.arrayBuffer())) };
+            },
+            (error) => {
+                window.__pick = { state: 'rejected', name: error.name };
+            });
+        return true;
+    })()`);
+    const dialog = await dialogOf(app, [window]);
+    await pressKeys(dialog, 'Return');
+    const result = await outcome(page);
+    assert.equal(result.state, 'written');
+    const png = Buffer.from(result.png);
+    assert.deepEqual(png.subarray(0, 8), Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+    assert.ok(png.length > 1000, `a real picture, not a stub (${png.length} bytes)`);
+    assert.deepEqual(readFileSync(path.join(profile.downloads, 'chart.png')), png);
+});
+
+test('a write the writable cannot take fails the file, which is left unwritten', async (t) => {
+    const profile = await withDownloads(t);
+    const { app, window, page } = await openZavrek(t, profile);
+    const cases = [
+        { name: 'number.png', chunk: '42', error: 'TypeError' },
+        { name: 'seek.png', chunk: `{ type: 'seek', position: 0 }`, error: 'TypeError' },
+        { name: 'position.png', chunk: `{ type: 'write', position: 4, data: bytes }`, error: 'NotSupportedError' },
+    ];
+    for (const c of cases) {
+        await page.evaluate(`(() => {
+            window.__pick = { state: 'pending' };
+            const bytes = new Uint8Array([1, 2, 3]);
+            showSaveFilePicker({ suggestedName: ${JSON.stringify(c.name)} }).then(async (handle) => {
+                const writable = await handle.createWritable();
+                await writable.write('kept text');
+                const write = await writable.write(${c.chunk}).then(() => 'accepted', (error) => error.name);
+                const close = await writable.close().then(() => 'closed', (error) => error.name);
+                window.__pick = { state: 'done', write, close };
+            }, (error) => { window.__pick = { state: 'rejected', name: error.name }; });
+            return true;
+        })()`);
+        const dialog = await dialogOf(app, [window]);
+        await pressKeys(dialog, 'Return');
+        assert.deepEqual(await outcome(page), { state: 'done', write: c.error, close: c.error }, c.name);
+        assert.equal(existsSync(path.join(profile.downloads, c.name)), false, c.name);
+    }
 });
