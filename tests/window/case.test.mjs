@@ -2,7 +2,7 @@
 // back in one click; Ctrl+S saves it through the native dialog; Ctrl+Z undoes.
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
 import { clickElement, focusByClick, closeWindow, exitOf, makeProfile, openZavrek, pressKeys, typeText, waitFor, windowsOf } from './harness.mjs';
@@ -70,4 +70,52 @@ test('Ctrl+S saves the case through the native dialog', async (t) => {
     assert.equal(document.format, 'zavrek-case');
     assert.equal(document.patientName, 'Lit 4');
     assert.deepEqual(document.entries, [{ point: 1, bolusMg: 20 }]);
+});
+
+test('Ctrl+O opens a case file chosen in the native dialog; a bad one is refused', async (t) => {
+    const profile = await makeProfile(t);
+    const good = path.join(profile.root, 'lit-7.zavrek');
+    const bad = path.join(profile.root, 'broken.zavrek');
+    await writeFile(
+        good,
+        JSON.stringify({
+            format: 'zavrek-case',
+            formatVersion: 1,
+            appVersion: '1.0.0',
+            patientName: 'Lit 7 张三',
+            weightText: '72,5',
+            infusionUnit: 'mg_h',
+            mode: 'RACEMIQUE',
+            models: { domino: true, clements: false, kamp: true },
+            interval: 7,
+            count: 40,
+            entries: [
+                { point: 0, bolusMg: 35 },
+                { point: 2, perfRate: 20 },
+            ],
+        }),
+    );
+    await writeFile(bad, '{"format": "zavrek-case", "formatVersion": 7}');
+    const { app, window, page } = await openWorkspace(t, profile);
+
+    const choose = async (filePath) => {
+        await pressKeys(window, 'ctrl+o');
+        const dialog = await waitFor('the open dialog', async () => (await windowsOf(app.pid)).find((id) => id !== window));
+        await pressKeys(dialog, 'ctrl+l');
+        await typeText(dialog, filePath);
+        await pressKeys(dialog, 'Return');
+    };
+
+    await choose(bad);
+    await waitFor('the refusal', async () => ((await visible(page, 'caseNotice')) ? true : undefined));
+    assert.equal(await page.evaluate("document.getElementById('caseNoticeText').textContent"), 'File refused: it comes from a newer version of Zavrek.');
+    assert.equal(await valueOf(page, '#timerInput'), '5', 'the case on screen is untouched');
+
+    await choose(good);
+    await waitFor('the opened case', async () => ((await valueOf(page, '#timerInput')) === '7' ? true : undefined));
+    assert.equal(await valueOf(page, '#patientName'), 'Lit 7 张三');
+    assert.equal(await valueOf(page, bolus(0)), '35');
+    assert.equal(await valueOf(page, rate(5)), '20', 'carried from 14 min');
+    assert.equal(await page.evaluate('Chart.getChart("pkChart").data.datasets.length'), 2);
+    assert.equal(await visible(page, 'caseNotice'), false);
 });
