@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // Gathers everything the asset store holds into one folder:
 //   node scripts/stage-frontend.mjs <stage folder>
-// the files of frontend/, the two chart libraries from node_modules (never
-// committed), and the utility style sheet generated from the classes the page
+// the files of frontend/, the chart library and its two plug-ins from
+// node_modules (never committed), and the utility style sheet generated from the classes the page
 // and its modules use.
 import { spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
@@ -20,6 +20,9 @@ const vendorCopies = [
   ['chart.js/dist/chart.umd.js', 'vendor/chart.umd.min.js'],
   ['chartjs-plugin-annotation/dist/chartjs-plugin-annotation.min.js',
     'vendor/chartjs-plugin-annotation.min.js'],
+  // Its Hammer.js dependency serves touch gestures only and is left out: the
+  // plug-in starts without it, and the chart pans with the mouse on its own.
+  ['chartjs-plugin-zoom/dist/chartjs-plugin-zoom.min.js', 'vendor/chartjs-plugin-zoom.min.js'],
 ];
 
 function fail(message) {

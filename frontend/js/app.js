@@ -18,7 +18,14 @@ import { LEADING_COLUMNS, MODEL_LIST } from './models.js';
 import { readStored, writeStored } from './storage.js';
 import { initCaseControls, noteCaseChange, noteTyping } from './caseControls.js';
 import { getCurrentLang, initI18n, t } from './i18n.js';
-import { adjustChartYScale, reuseLabelMeasurements, shareAnimationSettings, updateChartAnnotations } from './chartManager.js';
+import {
+    adjustChartYScale,
+    reuseLabelMeasurements,
+    shareAnimationSettings,
+    updateChartAnnotations,
+    zoneLabelFitting,
+} from './chartManager.js';
+import { attachZoomControls, resetChartZoom, ruleYMax, zoomPluginOptions } from './chartZoom.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
 
@@ -125,9 +132,12 @@ function initChart() {
             plugins: {
                 legend: { labels: { color: colors.legend } },
                 annotation: { annotations: {} },
+                zoom: zoomPluginOptions(),
             },
         },
+        plugins: [zoneLabelFitting],
     });
+    attachZoomControls(pkChart);
 }
 
 export function refreshChartTheme() {
@@ -141,7 +151,7 @@ export function refreshChartTheme() {
     x.title.color = colors.text;
     x.grid.color = colors.grid;
     pkChart.options.plugins.legend.labels.color = colors.legend;
-    updateChartAnnotations(pkChart, currentMode, y.max);
+    updateChartAnnotations(pkChart, currentMode, ruleYMax(pkChart));
     pkChart.update();
 }
 
@@ -219,6 +229,7 @@ export function setMode(mode) {
 
 function showMode(mode) {
     currentMode = mode;
+    resetChartZoom(pkChart);
     const esk = byId('btnEsk');
     const rac = byId('btnRac');
     if (esk) {
@@ -242,6 +253,7 @@ function resetDoses() {
         gridBolusTexts.fill('');
         gridRateTexts.fill('');
     }
+    resetChartZoom(pkChart);
     updateSimulation();
 }
 
@@ -298,6 +310,7 @@ function replaceTimeline(rows) {
     if (pkChart) {
         pkChart.data.labels = buildCategoryLabels(timelineInputs);
     }
+    resetChartZoom(pkChart);
     renderTimelineGrid();
     updateDynamicLabels();
     updateSimulation();

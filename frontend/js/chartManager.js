@@ -4,6 +4,8 @@
 
 import { CLINICAL_THRESHOLDS } from './pkCore.js';
 import { t } from './i18n.js';
+import { fitBandLabels } from './bandLabels.js';
+import { applyYScaleRule } from './chartZoom.js';
 
 export const EMPTY_CHART_Y_MAX = 50;
 
@@ -158,6 +160,58 @@ export function updateChartAnnotations(chart, mode, currentYMax) {
 
 export function adjustChartYScale(chart, mode, datasets) {
     const yMax = computeYMax(datasets);
-    chart.options.scales.y.max = yMax;
+    applyYScaleRule(chart, yMax);
     updateChartAnnotations(chart, mode, yMax);
+}
+
+// Where each zone name goes is only known once an update has laid the chart
+// out, and the annotation plug-in reads its boxes' label options after that,
+// when it places its elements. So this plug-in decides in between, on every
+// update, zoomed or not: it writes into the boxes the chart was given whether
+// each name is drawn and how far it moves to the middle of the band's visible
+// part. A band wholly in view keeps its name exactly at its centre.
+export const zoneLabelFitting = {
+    id: 'zoneLabelFitting',
+    afterLayout(chart) {
+        fitZoneLabels(chart);
+    },
+};
+
+export function fitZoneLabels(chart) {
+    const toFont = globalThis.Chart && globalThis.Chart.helpers && globalThis.Chart.helpers.toFont;
+    const annotationOptions = chart.config.options.plugins && chart.config.options.plugins.annotation;
+    const boxes = annotationOptions && annotationOptions.annotations;
+    const scale = chart.scales.y;
+    const area = chart.chartArea;
+    if (!toFont || !boxes || !scale || !area) {
+        return;
+    }
+    const clampToArea = (pixel) => Math.min(area.bottom, Math.max(area.top, pixel));
+    const ctx = chart.ctx;
+    const bands = [];
+    ctx.save();
+    for (const [key, box] of Object.entries(boxes)) {
+        if (!box || !box.label) {
+            continue;
+        }
+        const upper = scale.getPixelForValue(box.yMax);
+        const lower = scale.getPixelForValue(box.yMin);
+        const font = toFont(box.label.font);
+        ctx.font = font.string;
+        bands.push({
+            key,
+            label: box.label,
+            boxCentre: (upper + lower) / 2,
+            top: clampToArea(Math.min(upper, lower)),
+            bottom: clampToArea(Math.max(upper, lower)),
+            textWidth: ctx.measureText(String(box.label.content)).width,
+            textHeight: font.lineHeight,
+        });
+    }
+    ctx.restore();
+    const fits = fitBandLabels(bands, area.right - area.left);
+    fits.forEach((fit, i) => {
+        bands[i].label.display = fit.display;
+        bands[i].label.yAdjust = fit.display ? fit.centreY - bands[i].boxCentre : 0;
+    });
 }

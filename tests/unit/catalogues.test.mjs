@@ -105,6 +105,9 @@ describe('exact texts', () => {
         ['fr', 'zones.emergence', '\u00C9mergence'],
         ['cn', 'zones.excessive', '过量'],
         ['cn', 'theme.monokai', 'Monokai'],
+        ['fr', 'chart.reset_zoom', 'Réinitialiser le zoom'],
+        ['en', 'chart.reset_zoom', 'Reset zoom'],
+        ['cn', 'chart.reset_zoom', '重置缩放'],
     ];
     for (const [lang, key, expected] of cases) {
         test(`${lang} ${key}`, () => {
