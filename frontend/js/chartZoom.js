@@ -23,6 +23,9 @@ const KEY_ZOOM_OUT = 2 - 1 / (1 - KEY_ZOOM_SHARE);
 // A press that moves less than this is a click, not a rectangle.
 const DRAG_THRESHOLD_PX = 4;
 
+// The Cp of one pixel on the chart a rectangle is being drawn on, by chart.
+const dragPixelCp = new WeakMap();
+
 function inPlottingArea(chart, point) {
     const area = chart.chartArea;
     return (
@@ -122,7 +125,51 @@ function acceptZoomStart({ chart, event, point }) {
     if (event.type === 'mousedown' && event.shiftKey) {
         return false;
     }
-    return inPlottingArea(chart, point);
+    if (!inPlottingArea(chart, point)) {
+        return false;
+    }
+    if (event.type === 'mousedown') {
+        const { y } = chart.scales;
+        dragPixelCp.set(chart, (y.max - y.min) / chart.chartArea.height);
+    }
+    return true;
+}
+
+// The roundest number (1, 2 or 5 times a power of ten) within `tolerance`
+// of `value`; the value itself when none is.
+export function roundWithin(value, tolerance) {
+    if (!(tolerance > 0) || !Number.isFinite(value)) {
+        return value;
+    }
+    for (let power = Math.ceil(Math.log10(Math.abs(value) + tolerance)); power > Math.log10(tolerance) - 1; power--) {
+        for (const factor of [5, 2, 1]) {
+            const step = factor * 10 ** power;
+            const rounded = Math.round(value / step) * step;
+            if (Math.abs(rounded - value) <= tolerance) {
+                return rounded;
+            }
+        }
+    }
+    return value;
+}
+
+// A rectangle's corners are placed to a pixel of the chart it was drawn on,
+// so its Cp bounds read 3.94 or 600.4 where the user aimed at 0 and 600:
+// each is moved to the roundest number within half that pixel.
+function roundDraggedWindow(chart) {
+    const pixelCp = dragPixelCp.get(chart);
+    dragPixelCp.delete(chart);
+    const y = chart.options.scales.y;
+    if (!(pixelCp > 0) || y.min === undefined || y.max === undefined) {
+        return;
+    }
+    const min = Math.max(0, roundWithin(y.min, pixelCp / 2));
+    const max = roundWithin(y.max, pixelCp / 2);
+    if (max > min && (min !== y.min || max !== y.max)) {
+        y.min = min;
+        y.max = max;
+        chart.update('zoom');
+    }
 }
 
 export function zoomPluginOptions() {
@@ -142,7 +189,12 @@ export function zoomPluginOptions() {
             },
             wheel: { enabled: true, modifierKey: 'ctrl' },
             onZoomStart: acceptZoomStart,
-            onZoom: ({ chart }) => settleZoom(chart),
+            onZoom: ({ chart, trigger }) => {
+                if (trigger === 'drag') {
+                    roundDraggedWindow(chart);
+                }
+                settleZoom(chart);
+            },
         },
         // Left disabled: enabling it would make the plug-in start Hammer.js.
         pan: { enabled: false, onPan: ({ chart }) => settleZoom(chart) },

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { adjustChartYScale } from '../../frontend/js/chartManager.js';
-import { isChartZoomed, resetChartZoom, ruleYMax, zoomPluginOptions } from '../../frontend/js/chartZoom.js';
+import { isChartZoomed, resetChartZoom, roundWithin, ruleYMax, zoomPluginOptions } from '../../frontend/js/chartZoom.js';
 import { MODES } from '../../frontend/js/pkCore.js';
 
 // The chart's options as the page sets them up, with a window the zoom
@@ -61,4 +61,22 @@ describe('the Y-scale rule under a zoom', () => {
     test('resetting no chart does nothing', () => {
         assert.doesNotThrow(() => resetChartZoom(null));
     });
+});
+
+describe('a dragged bound, rounded within half a pixel', () => {
+    const cases = [
+        ['aimed at 0, a few ng/mL off', 3.94, 7.3, 0],
+        ['aimed at 600', 600.4, 7.3, 600],
+        ['between round numbers: the roundest within reach', 612, 7.3, 610],
+        ['a fine pixel leaves a finer number', 97, 2, 95],
+        ['nothing rounder within reach', 1234.5, 0.2, 1234.5],
+        ['no tolerance', 4630, 0, 4630],
+        ['a tiny value with a tinier tolerance', 1e-9, 1e-10, 1e-9],
+        ['not a number', NaN, 1, NaN],
+    ];
+    for (const [name, value, tolerance, expected] of cases) {
+        test(name, () => {
+            assert.equal(roundWithin(value, tolerance), expected);
+        });
+    }
 });
