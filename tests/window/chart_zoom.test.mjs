@@ -72,6 +72,10 @@ test('a rectangle dragged with the pointer zooms into 20-120 min and 0-600 ng/mL
     })()`);
     await xdotool('mousemove', '--window', window, String(field.x), String(field.y));
     await xdotool('click', '1');
+    // WebKit queues pointer and key events apart, so on a busy machine keys
+    // typed at once can overtake the click's release, whose handler selects
+    // the field's text; a person's pause between the two is enough.
+    await sleep(300);
     await typeText(window, '35');
     await waitFor('the 35 mg bolus on the chart', async () => (await drawnWindow(page)).yMax === 4630);
     await sleep(SETTLED_MS);
