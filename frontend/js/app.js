@@ -21,6 +21,8 @@ import { getCurrentLang, initI18n, t } from './i18n.js';
 import { adjustChartYScale, reuseLabelMeasurements, shareAnimationSettings, updateChartAnnotations } from './chartManager.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
+import { initPrintReport } from './printReport.js';
+import { initChartImage } from './chartImage.js';
 
 export const THEMES = ['dark', 'light', 'monokai'];
 export const THEME_STORAGE_KEY = 'zavrek_theme';
@@ -665,6 +667,21 @@ function applyCase(record) {
     replaceTimeline(rows);
 }
 
+// What the printed report and the chart image show: the case of this moment.
+function reportState() {
+    if (!currentSimulationData) {
+        updateSimulation();
+    }
+    return {
+        chart: pkChart,
+        simulationData: currentSimulationData,
+        patientName: fieldText('patientName'),
+        weight: readWeight(),
+        infusionUnit: readUnit(),
+        mode: currentMode,
+    };
+}
+
 // ---------------------------------------------------------------- start-up
 
 function on(id, eventName, handler) {
@@ -777,6 +794,8 @@ async function startApp() {
     wireRemainingControls();
     updateSimulation();
     initCaseControls({ captureCase, applyCase });
+    initPrintReport(reportState);
+    initChartImage(reportState);
 }
 
 if (typeof document !== 'undefined') {
