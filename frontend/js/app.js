@@ -28,6 +28,8 @@ import {
 import { attachZoomControls, resetChartZoom, ruleYMax, zoomPluginOptions } from './chartZoom.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
+import { initPrintReport } from './printReport.js';
+import { initChartImage } from './chartImage.js';
 
 export const THEMES = ['dark', 'light', 'monokai'];
 export const THEME_STORAGE_KEY = 'zavrek_theme';
@@ -678,6 +680,21 @@ function applyCase(record) {
     replaceTimeline(rows);
 }
 
+// What the printed report and the chart image show: the case of this moment.
+function reportState() {
+    if (!currentSimulationData) {
+        updateSimulation();
+    }
+    return {
+        chart: pkChart,
+        simulationData: currentSimulationData,
+        patientName: fieldText('patientName'),
+        weight: readWeight(),
+        infusionUnit: readUnit(),
+        mode: currentMode,
+    };
+}
+
 // ---------------------------------------------------------------- start-up
 
 function on(id, eventName, handler) {
@@ -790,6 +807,8 @@ async function startApp() {
     wireRemainingControls();
     updateSimulation();
     initCaseControls({ captureCase, applyCase });
+    initPrintReport(reportState);
+    initChartImage(reportState);
 }
 
 if (typeof document !== 'undefined') {

@@ -1,0 +1,82 @@
+// The concentration chart drawn again, off screen, at a size and sharpness of
+// the caller's choosing: for paper (light colours, print resolution) and for
+// the chart image (the theme's colours at twice the screen's size). Scaling
+// the screen's bitmap instead would blur the curves and the text.
+
+import { buildZoneAnnotations } from './chartManager.js';
+
+// A copy of what the chart on screen shows: curves (a curve the user hid from
+// the legend stays hidden), labels, axis maximum and titles.
+function copyChartData(chart) {
+    return {
+        labels: [...chart.data.labels],
+        datasets: chart.data.datasets.map((dataset, index) => ({
+            label: dataset.label,
+            data: [...dataset.data],
+            borderColor: dataset.borderColor,
+            backgroundColor: dataset.borderColor,
+            borderWidth: dataset.borderWidth,
+            tension: dataset.tension,
+            hidden: !chart.isDatasetVisible(index),
+        })),
+    };
+}
+
+function axis(source, colors) {
+    return {
+        beginAtZero: true,
+        max: source.max,
+        title: { display: true, text: source.title.text, color: colors.text },
+        grid: { color: colors.grid },
+    };
+}
+
+/**
+ * Draws `chart` again into a new canvas of `width` × `height` CSS pixels at
+ * `pixelRatio` device pixels each, over `background` (any CSS colour, or a
+ * list drawn in order, for a translucent panel over the page), with the axis
+ * title, grid and legend colours of `colors` and the zone bands of `mode`.
+ * Returns the canvas, or null when the chart or the charting library is
+ * missing.
+ */
+export function renderChartSnapshot(chart, { width, height, pixelRatio, colors, mode, background = [] }) {
+    if (!chart || typeof Chart === 'undefined') {
+        return null;
+    }
+    const scratch = document.createElement('canvas');
+    scratch.width = width;
+    scratch.height = height;
+    const { x, y } = chart.options.scales;
+    // Not responsive and not animated: drawn once, in full, before the
+    // constructor returns.
+    const copy = new Chart(scratch.getContext('2d'), {
+        type: 'line',
+        data: copyChartData(chart),
+        options: {
+            responsive: false,
+            animation: false,
+            events: [],
+            devicePixelRatio: pixelRatio,
+            scales: { y: axis(y, colors), x: axis(x, colors) },
+            plugins: {
+                legend: { labels: { color: colors.legend } },
+                tooltip: { enabled: false },
+                annotation: { annotations: buildZoneAnnotations(mode, y.max) },
+            },
+        },
+    });
+    const output = document.createElement('canvas');
+    output.width = scratch.width;
+    output.height = scratch.height;
+    const context = output.getContext('2d');
+    for (const fill of [].concat(background)) {
+        if (fill) {
+            context.fillStyle = fill;
+            context.fillRect(0, 0, output.width, output.height);
+        }
+    }
+    context.drawImage(scratch, 0, 0);
+    // Destroying clears the scratch canvas, so the drawing is copied first.
+    copy.destroy();
+    return output;
+}

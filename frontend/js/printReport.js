@@ -1,0 +1,248 @@
+// The printed report of the case: heading, patient, the chart drawn again
+// for paper, the dosing schedule, the control table of every point and a
+// closing note. It lives in a container of its own that only the print style
+// sheet shows, is built just before printing (by the page's own print command
+// or by the browser's) and emptied afterwards.
+
+import { APP_VERSION, MODES, formatNumber } from './pkCore.js';
+import { MODEL_LIST } from './models.js';
+import { getCurrentLang, t } from './i18n.js';
+import { renderChartSnapshot } from './chartSnapshot.js';
+
+export const PRINT_CONTAINER_ID = 'printReport';
+
+// The chart on paper: CSS pixels of the drawing (which set the size of its
+// text against the page width) and the device pixels per CSS pixel, about
+// 300 dots per inch once stretched over an A4 or Letter text width.
+const PRINT_CHART = Object.freeze({ width: 760, height: 420, pixelRatio: 3 });
+const PRINT_CHART_COLORS = Object.freeze({ text: '#1e293b', grid: 'rgba(15, 23, 42, 0.15)', legend: '#0f172a' });
+
+const DATE_LOCALES = { fr: 'fr-FR', en: 'en-GB', cn: 'zh-CN' };
+const NO_VALUE = '-';
+
+export function formatPrintDate(date, lang) {
+    const locale = DATE_LOCALES[lang] || DATE_LOCALES.fr;
+    return new Intl.DateTimeFormat(locale, { dateStyle: 'long', timeStyle: 'short' }).format(date);
+}
+
+/**
+ * The points that carry an explicit bolus or rate, as the texts of the
+ * schedule: time, bolus, rate, and whether a rate was entered there (the unit
+ * is shown only then).
+ */
+export function buildScheduleRows(timeline) {
+    const rows = [];
+    for (const event of timeline || []) {
+        if (!event) {
+            continue;
+        }
+        const hasBolus = typeof event.bolusMg === 'number' && event.bolusMg !== 0;
+        if (!hasBolus && !event.isExplicit) {
+            continue;
+        }
+        rows.push({
+            time: `${formatNumber(event.time)} min`,
+            bolus: hasBolus ? formatNumber(event.bolusMg) : NO_VALUE,
+            rate: event.isExplicit ? formatNumber(event.infusionRate) : NO_VALUE,
+            hasRate: Boolean(event.isExplicit),
+        });
+    }
+    return rows;
+}
+
+function cpText(series, index) {
+    const point = Array.isArray(series) ? series[index] : undefined;
+    return point && typeof point.cp === 'number' ? formatNumber(Math.round(point.cp)) : NO_VALUE;
+}
+
+/** Every point of the simulation as the cell texts of the control table. */
+export function buildControlRows(simulationData) {
+    if (!simulationData || !Array.isArray(simulationData.timeline)) {
+        return [];
+    }
+    const series = MODEL_LIST.map((entry) => simulationData[entry.field]);
+    return simulationData.timeline.map((event, index) => {
+        const e = event || {};
+        return [
+            `${formatNumber(e.time)} min`,
+            e.bolusMg === 0 ? NO_VALUE : formatNumber(e.bolusMg),
+            formatNumber(e.infusionRate),
+            ...series.map((points) => cpText(points, index)),
+        ];
+    });
+}
+
+// ---------------------------------------------------------------- building
+
+function element(tag, className, text) {
+    const node = document.createElement(tag);
+    if (className) {
+        node.className = className;
+    }
+    if (text !== undefined) {
+        node.textContent = text;
+    }
+    return node;
+}
+
+function buildTable(className, headers, rows) {
+    const table = element('table', className);
+    const head = element('thead');
+    const headRow = element('tr');
+    for (const text of headers) {
+        headRow.appendChild(element('th', '', text));
+    }
+    head.appendChild(headRow);
+    const body = element('tbody');
+    for (const cells of rows) {
+        const row = element('tr');
+        for (const text of cells) {
+            row.appendChild(element('td', '', text));
+        }
+        body.appendChild(row);
+    }
+    table.append(head, body);
+    return table;
+}
+
+function buildHeading(now) {
+    const heading = element('header', 'pr-heading');
+    const title = element('div', 'pr-title');
+    title.append(element('span', 'pr-program', `Zavrek v${APP_VERSION}`), element('span', 'pr-report-title', t('print.title')));
+    heading.append(title, element('div', 'pr-date', t('print.printed_on', { date: formatPrintDate(now, getCurrentLang()) })));
+    return heading;
+}
+
+function modeLabel(mode) {
+    return mode === MODES.RACEMIQUE ? t('nav.mode_rac') : t('nav.mode_esk');
+}
+
+function buildPatient(state) {
+    const list = element('dl', 'pr-patient');
+    const name = typeof state.patientName === 'string' && state.patientName.trim() !== '' ? state.patientName : NO_VALUE;
+    const fields = [
+        ['patient.name_label', name],
+        ['patient.weight_label', formatNumber(state.weight)],
+        ['patient.infusion_unit_label', t(`units.${state.infusionUnit}`)],
+        ['print.mode_label', modeLabel(state.mode)],
+    ];
+    for (const [key, value] of fields) {
+        const item = element('div', 'pr-field');
+        item.append(element('dt', '', t(key)), element('dd', '', value));
+        list.appendChild(item);
+    }
+    return list;
+}
+
+function buildChart(state) {
+    const canvas = renderChartSnapshot(state.chart, {
+        ...PRINT_CHART,
+        colors: PRINT_CHART_COLORS,
+        mode: state.mode,
+        background: '#ffffff',
+    });
+    if (!canvas) {
+        return null;
+    }
+    canvas.className = 'pr-chart';
+    return canvas;
+}
+
+function buildSchedule(state) {
+    const section = element('section', 'pr-schedule');
+    section.appendChild(element('h2', '', t('print.schedule_title')));
+    const rows = buildScheduleRows(state.simulationData && state.simulationData.timeline);
+    if (rows.length === 0) {
+        section.appendChild(element('p', 'pr-empty', t('print.schedule_empty')));
+        return section;
+    }
+    const unit = t(`units.${state.infusionUnit}`);
+    const headers = [t('table.col_time'), t('table.col_bolus'), t('print.col_rate'), t('print.col_unit')];
+    const cells = rows.map((row) => [row.time, row.bolus, row.rate, row.hasRate ? unit : '']);
+    section.appendChild(buildTable('pr-table', headers, cells));
+    return section;
+}
+
+function buildControlTable(state) {
+    const section = element('section', 'pr-control');
+    section.appendChild(element('h2', '', t('print.table_title')));
+    const headers = [t('table.col_time'), t('table.col_bolus'), t('table.col_infusion'), ...MODEL_LIST.map((entry) => t(`table.${entry.columnKey}`))];
+    section.appendChild(buildTable('pr-table', headers, buildControlRows(state.simulationData)));
+    return section;
+}
+
+function printContainer() {
+    let container = document.getElementById(PRINT_CONTAINER_ID);
+    if (!container) {
+        container = element('div');
+        container.id = PRINT_CONTAINER_ID;
+        document.body.appendChild(container);
+    }
+    return container;
+}
+
+/** Builds the report of `state` (the case of this moment) into its container. */
+export function renderPrintReport(state, now = new Date()) {
+    const container = printContainer();
+    const parts = [buildHeading(now), buildPatient(state), buildChart(state), buildSchedule(state), buildControlTable(state), element('footer', 'pr-footer', t('print.footer'))];
+    container.replaceChildren(...parts.filter(Boolean));
+    container.lang = getCurrentLang() === 'cn' ? 'zh-CN' : getCurrentLang();
+    return container;
+}
+
+export function clearPrintReport() {
+    const container = document.getElementById(PRINT_CONTAINER_ID);
+    if (container) {
+        container.replaceChildren();
+    }
+}
+
+// ---------------------------------------------------------------- printing
+
+let readState = null;
+// Set while the page's own print command runs, so the browser's beforeprint
+// does not build the same report a second time.
+let builtForThisPrint = false;
+
+export function printCase() {
+    if (!readState) {
+        return;
+    }
+    renderPrintReport(readState());
+    builtForThisPrint = true;
+    try {
+        window.print();
+    } finally {
+        builtForThisPrint = false;
+    }
+}
+
+function handleShortcut(event) {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) {
+        return;
+    }
+    if (event.key.toLowerCase() === 'p') {
+        event.preventDefault();
+        printCase();
+    }
+}
+
+/**
+ * Wires the print button, Ctrl+P and the browser's own print command.
+ * `getState()` gives the case of this moment: { chart, simulationData,
+ * patientName, weight, infusionUnit, mode }.
+ */
+export function initPrintReport(getState) {
+    readState = getState;
+    const button = document.getElementById('btnPrint');
+    if (button) {
+        button.addEventListener('click', printCase);
+    }
+    document.addEventListener('keydown', handleShortcut, true);
+    window.addEventListener('beforeprint', () => {
+        if (!builtForThisPrint) {
+            renderPrintReport(readState());
+        }
+    });
+    window.addEventListener('afterprint', clearPrintReport);
+}

@@ -1,0 +1,105 @@
+// Printing in the real window: Ctrl+P opens the native GTK print dialog, and
+// "Print to File" chosen and confirmed with the keyboard writes a PDF that
+// holds the report of the case on screen.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { copyFile, stat } from 'node:fs/promises';
+import path from 'node:path';
+import { test } from 'node:test';
+import { promisify } from 'node:util';
+import { focusByClick, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, windowName, windowsOf } from './harness.mjs';
+
+const run = promisify(execFile);
+
+async function typeInto(window, page, selector, text) {
+    await focusByClick(window, page, selector);
+    await typeText(window, text);
+    const read = `document.querySelector(${JSON.stringify(selector)}).value`;
+    await waitFor(`${selector} to show ${text}`, async () => ((await page.evaluate(read)) === text ? true : undefined));
+}
+
+// The file printer's default target: output.pdf in the program's folder.
+async function printedFile(profile) {
+    const file = path.join(profile.root, 'output.pdf');
+    // Written by the print job after the dialog closes: done once pdfinfo
+    // reads it whole and its size holds still.
+    let lastSize = -1;
+    await waitFor(
+        'the printed PDF',
+        async () => {
+            const size = (await stat(file)).size;
+            const settled = size > 0 && size === lastSize;
+            lastSize = size;
+            if (!settled) return undefined;
+            await run('pdfinfo', [file]);
+            return true;
+        },
+        { timeoutMs: 60000, intervalMs: 500 },
+    );
+    return file;
+}
+
+test('Ctrl+P opens the GTK print dialog; Print to File writes the report as a PDF', async (t) => {
+    const profile = await makeProfile(t);
+    const { app, window, page } = await openZavrek(t, profile);
+    await waitFor('the first simulation', async () => ((await page.evaluate("document.querySelectorAll('#dataTableBody tr').length")) > 0 ? true : undefined));
+    await typeInto(window, page, '#patientName', 'Reveil Ete');
+    await typeInto(window, page, '#timelineGrid [data-field="bolusMg"][data-idx="0"]', '35');
+    await typeInto(window, page, '#timelineGrid [data-field="perfRate"][data-idx="1"]', '0,5');
+    const rows = await page.evaluate(
+        '[...document.querySelectorAll("#dataTableBody tr")].map((row) => [...row.cells].map((cell) => cell.textContent))',
+    );
+    assert.equal(rows.length, 61);
+
+    await pressKeys(window, 'ctrl+p');
+    const dialog = await waitFor('the print dialog', async () => (await windowsOf(app.pid)).find((id) => id !== window));
+    assert.equal(await windowName(dialog), 'Print');
+
+    // The printer list has the focus: the first printer, selected with the
+    // space bar, is the only one there is here, "Print to File"; Alt+P is the
+    // Print button's mnemonic.
+    await sleep(500);
+    await pressKeys(dialog, 'Down');
+    await pressKeys(dialog, 'space');
+    await sleep(500);
+    await pressKeys(dialog, 'alt+p');
+    await waitFor('the dialog to close', async () => !(await windowsOf(app.pid)).includes(dialog));
+
+    const file = await printedFile(profile);
+    if (process.env.ZAVREK_KEEP_PRINT) await copyFile(file, process.env.ZAVREK_KEEP_PRINT);
+    const { stdout: info } = await run('pdfinfo', [file]);
+    const pages = Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
+    const { stdout: text } = await run('pdftotext', ['-layout', '-enc', 'UTF-8', file, '-']);
+    assert.match(text, /Zavrek v1\.0\.0/);
+    // The program runs in the C locale here, so the report is in English.
+    assert.match(text, /Simulation report/);
+    assert.match(text, /Patient Name:\s+Reveil Ete/);
+    assert.match(text, /Patient Weight \(kg\):\s+70/);
+    assert.match(text, /Drug form:\s+ESKETAMINE/);
+    assert.match(text, /^\s*0 min\s+35\s+-\s*$/m);
+    assert.match(text, /^\s*5 min\s+-\s+0\.5\s+mg \/ kg \/ h\s*$/m);
+    for (const cells of rows) {
+        assert.match(text, new RegExp(`^\\s*${cells.map((c) => c.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')).join('\\s+')}\\s*$`, 'm'), cells.join(' '));
+    }
+    assert.match(text.replace(/\s+/g, ' '), /The concentrations are predictions of pharmacokinetic models, for teaching and planning/);
+    // The plan alone on the first page, the control table from the second
+    // on. WebKit prints the same sizes larger than Chromium, so its table of
+    // 61 points takes two pages, and it does not repeat a table's header on
+    // the pages the table continues on: the header heads the table's first
+    // page only.
+    assert.ok(pages >= 2, `${pages} pages`);
+    const header = /^\s*Time\s+Bolus \(mg\)\s+Active Infusion\s+Domino \(ng\/mL\)\s+Clements \(ng\/mL\)\s+Kamp \(ng\/mL\)\s*$/m;
+    const pageTexts = text.split('\f');
+    assert.doesNotMatch(pageTexts[0], header);
+    assert.match(pageTexts[0], /Dosing schedule/);
+    let printedRows = 0;
+    assert.match(pageTexts[1], header);
+    for (const pageText of pageTexts.slice(1, pages)) {
+        printedRows += (pageText.match(/^\s*\d+ min\s+\S+\s+\S+\s+\d+\s+\d+\s+\d+\s*$/gm) || []).length;
+    }
+    assert.equal(printedRows, rows.length);
+
+    // The page is itself again: the report was emptied after printing.
+    assert.equal(await page.evaluate('document.querySelectorAll("#printReport *").length'), 0);
+    assert.deepEqual(await windowsOf(app.pid), [window]);
+});
