@@ -10,9 +10,9 @@
 //   pixels AT RRGGBB RRGGBB ...    the grid, row by row
 //
 // AT is the wall-clock time in milliseconds (CLOCK_REALTIME, fractions kept),
-// as JavaScript's Date.now() counts. Reads only single rows of pixels, so the
-// X server spends little time on it. Ends when the window goes away, on
-// SIGTERM, or at the end of its standard input.
+// as JavaScript's Date.now() counts. Reads single rows of pixels of the
+// screen where the window lies, so the X server spends little time on it. Ends when the window goes
+// away, on SIGTERM, or at the end of its standard input.
 //
 // A line "key KEYSYM" on standard input (an X key name: "1", "BackSpace")
 // presses and releases that key through the XTEST extension, to whichever
@@ -196,6 +196,13 @@ int main(int argc, char** argv) {
     if (region.empty()) {
         region = {0, 0, width, height};
     }
+    // Read from the root window, which holds what the screen shows: a window
+    // drawn with GL may read back black from its own pixels.
+    int origin_x = 0;
+    int origin_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &origin_x, &origin_y,
+                          &child);
     const int columns = std::max(1, grid[0]);
     const int rows = std::max(1, grid[1]);
     std::string last;
@@ -206,8 +213,13 @@ int main(int argc, char** argv) {
         for (int r = 0; r < rows; ++r) {
             const int y = region[1] + (region[3] * (2 * r + 1)) / (2 * rows);
             x_failed = false;
+            XWindowAttributes attributes{};
+            const bool mapped = XGetWindowAttributes(display, window, &attributes) != 0 &&
+                                !x_failed && attributes.map_state == IsViewable;
             XImage* image =
-                XGetImage(display, window, region[0], y, region[2], 1, AllPlanes, ZPixmap);
+                mapped ? XGetImage(display, DefaultRootWindow(display), origin_x + region[0],
+                                   origin_y + y, region[2], 1, AllPlanes, ZPixmap)
+                       : nullptr;
             XSync(display, False);
             if (image == nullptr || x_failed) {
                 if (image != nullptr) {

@@ -193,7 +193,7 @@ async function measure(program) {
                 screen.readings.length > 0 &&
                 showsPageColour(screen.readings.at(-1)) &&
                 Date.now() - screen.lastChangeAt >= idleMs,
-            { timeoutMs: 60000, intervalMs: 50 },
+            { timeoutMs: 180000, intervalMs: 50 },
         );
         const memory = treeMemory(child.pid);
         const onScreen = firstSettledReading(screen.readings);
