@@ -95,7 +95,7 @@ const INSTRUMENT = `(() => {
 // Runs inside the page: where a keystroke's time goes, with synthetic input
 // events (as bench/keystroke_bench.mjs does in Chromium).
 const BREAKDOWN = `(() => {
-    const count = 30;
+    const count = 10;
     const field = document.querySelector(${JSON.stringify(FIELD)});
     const chart = Chart.getChart('pkChart');
     const body = document.getElementById('dataTableBody');
@@ -181,7 +181,7 @@ async function measureSize(program, interval, count) {
             const bottom = Math.min(innerHeight, Math.floor(box.bottom));
             return { x: left, y: top, width: right - left, height: bottom - top };
         })()`);
-        await page.evaluate(INSTRUMENT);
+        await page.evaluate(INSTRUMENT, 30000);
         const screen = startSampler(app.pid, rect);
         t.after(() => {
             screen.stopping = true;
@@ -208,11 +208,12 @@ async function measureSize(program, interval, count) {
             const inAnimation = changes.filter((at) => at < shownAt + ANIMATION_MS);
             const frames = await page.evaluate(
                 `window.__bench.frames.filter((at) => at >= ${shownAt} && at < ${shownAt + ANIMATION_MS}).length`,
+                30000,
             );
-            const handler = await page.evaluate('window.__bench.inputs.at(-1)');
+            const handler = await page.evaluate('window.__bench.inputs.at(-1)', 30000);
             samples.push({ latency: shownAt - keyAt, screenFps: inAnimation.length, pageFps: frames, handler });
         }
-        const split = await page.evaluate(BREAKDOWN);
+        const split = await page.evaluate(BREAKDOWN, 120000);
         return { samples, split };
     } finally {
         await t.cleanUp();
@@ -233,7 +234,15 @@ const sizes = [
 const results = [];
 for (const [points, interval, count] of sizes) {
     for (const program of programs) {
-        const { samples, split } = await measureSize(program, interval, count);
+        let measured;
+        try {
+            measured = await measureSize(program, interval, count);
+        } catch (error) {
+            // A start too slow for the inspector to answer is a result too.
+            console.log(`${program.name.padEnd(8)} ${String(points).padStart(3)} points  not measured: ${error.message}`);
+            continue;
+        }
+        const { samples, split } = measured;
         const of = (field) => median(samples.map((s) => s[field]));
         results.push({ program: program.name, points, of, split, n: samples.length });
         console.log(
