@@ -1,20 +1,31 @@
 // Start-up benchmark of the desktop shell, against a floor.
 //
-//   node bench/startup_bench.mjs [--runs N] [--idle-ms MS] [--renderer cairo|default]
+//   node bench/startup_bench.mjs [--runs N] [--idle-ms MS] [--inspector]
+//                                [--program NAME=PATH ...]
 //
-// Starts build/zavrek and build/zavrek-bench-floor (a bare WebKitGTK window on
-// a one-character page) in turns, each in a fresh profile, and reports medians
-// of: the time from process start to the navigation of the document (the
-// shell's own part) and to its first contentful paint (shell and document),
-// and the resident memory of the whole process tree once idle (RSS summed over
-// the processes, and PSS, which counts shared pages once; the RSS also by
-// process, which tells the shell's own part from the document's). Runs under the
-// current X display, or under its own Xvfb when there is none.
+// Starts build/zavrek and build/zavrek-bench-floor (a bare WebKitGTK window in
+// WebKit's own defaults, on a one-colour page) in turns, each in a fresh
+// profile and with the environment a user's launch has (no rendering
+// variables), and reports medians of:
+// - page on screen: from process start until the window shows the page, read
+//   from the X server's pixels (build/zavrek-bench-screen-sampler): the first
+//   reading in which at least 97 % of a 48 x 30 grid of the window's pixels
+//   already have their settled colour (settled: the window shows the page's
+//   background colour and has not changed for the idle time);
+// - the resident memory of the whole process tree once the window has not
+//   changed for MS milliseconds (RSS summed over the processes, and PSS, which
+//   counts shared pages once; the RSS also by process).
+// With --inspector the page is also opened through WebKit's inspector, and its
+// navigation and first contentful paint are reported too (the inspector's
+// server is a variable users do not set, so it is off by default).
+// --program adds other builds to the turns (for example an earlier zavrek).
+// Runs under the current X display, or under its own Xvfb when there is none.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import { parseArgs } from 'node:util';
 import { BUILD_DIR, Page, descendants, sleep, waitFor } from '../tests/window/harness.mjs';
 import { freePort } from '../tests/support/ports.mjs';
@@ -22,8 +33,9 @@ import { freePort } from '../tests/support/ports.mjs';
 const { values: options } = parseArgs({
     options: {
         runs: { type: 'string', default: '7' },
-        'idle-ms': { type: 'string', default: '3000' },
-        renderer: { type: 'string', default: 'cairo' },
+        'idle-ms': { type: 'string', default: '4000' },
+        inspector: { type: 'boolean', default: false },
+        program: { type: 'string', multiple: true, default: [] },
     },
 });
 
@@ -36,13 +48,23 @@ if (!process.env.DISPLAY) {
     process.exit(result.status ?? 1);
 }
 
+const SAMPLER = path.join(BUILD_DIR, 'zavrek-bench-screen-sampler');
+const ON_SCREEN_SHARE = 0.97;
+// The background of both pages (Zavrek's dark theme, the floor's one colour):
+// a window without it has not shown its page yet, however still it stands.
+const PAGE_COLOUR = '0f172a';
+const PAGE_COLOUR_SHARE = 0.05;
 const programs = [
     { name: 'zavrek', path: path.join(BUILD_DIR, 'zavrek') },
     { name: 'floor', path: path.join(BUILD_DIR, 'zavrek-bench-floor') },
+    ...options.program.map((spec) => {
+        const [name, ...rest] = spec.split('=');
+        return { name, path: path.resolve(rest.join('=')) };
+    }),
 ];
-for (const program of programs) {
-    if (!existsSync(program.path)) {
-        console.error(`${program.path} is missing: build first (cmake --build build)`);
+for (const file of [SAMPLER, ...programs.map((p) => p.path)]) {
+    if (!existsSync(file)) {
+        console.error(`${file} is missing: build first (cmake --build build)`);
         process.exit(1);
     }
 }
@@ -83,32 +105,60 @@ function treeMemory(pid) {
     return { processes: pids.length, rssMiB: rss / 1024, pssMiB: pss / 1024, byKind };
 }
 
-async function measure(program) {
-    const root = await mkdtemp(path.join(os.tmpdir(), 'zavrek-bench-'));
-    const port = await freePort();
-    const env = {
-        ...process.env,
+// Follows the sampler's readings of the program's window.
+function watchScreen(pid) {
+    const sampler = spawn(SAMPLER, [String(pid)], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const readings = [];
+    const screen = { sampler, readings, windowAt: undefined, lastChangeAt: undefined };
+    readline.createInterface({ input: sampler.stdout }).on('line', (line) => {
+        const [kind, ...fields] = line.split(' ');
+        if (kind === 'window') {
+            screen.windowAt = Number(fields[3]);
+        } else if (kind === 'pixels') {
+            readings.push({ at: Number(fields[0]), pixels: fields.slice(1) });
+            screen.lastChangeAt = Date.now();
+        }
+    });
+    return screen;
+}
+
+function showsPageColour(reading) {
+    return reading.pixels.filter((p) => p === PAGE_COLOUR).length >= PAGE_COLOUR_SHARE * reading.pixels.length;
+}
+
+function firstSettledReading(readings) {
+    const settled = readings.at(-1).pixels;
+    return readings.find(
+        ({ pixels }) => pixels.filter((p, i) => p === settled[i]).length >= ON_SCREEN_SHARE * settled.length,
+    );
+}
+
+// The environment of a user's launch: a fresh home, and none of the runner's
+// rendering variables.
+function userEnvironment(root) {
+    const env = { ...process.env };
+    for (const name of Object.keys(env)) {
+        if (name === 'GSK_RENDERER' || name.startsWith('WEBKIT_') || name === 'LANGUAGE' || name.startsWith('LC_')) {
+            delete env[name];
+        }
+    }
+    return {
+        ...env,
         HOME: root,
         XDG_DATA_HOME: path.join(root, 'data'),
         XDG_CACHE_HOME: path.join(root, 'cache'),
         XDG_CONFIG_HOME: path.join(root, 'config'),
         LANG: 'C.UTF-8',
         NO_AT_BRIDGE: '1',
-        WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
     };
-    if (options.renderer === 'cairo') {
-        env.GSK_RENDERER = 'cairo';
-        env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
-    }
-    const started = Date.now();
-    const child = spawn(program.path, [], { env, detached: true, stdio: 'ignore' });
-    const exited = new Promise((resolve) => child.once('exit', resolve));
-    let page;
+}
+
+async function paintTimes(port) {
+    const page = await Page.connect({ port }, 30000);
     try {
-        page = await Page.connect({ port }, 30000);
-        // Both as wall-clock times: the page's time origin is when its
-        // navigation began, the paint entry counts from there.
-        const { navigationAt, paintedAt } = await waitFor(
+        // Wall-clock times: the page's time origin is when its navigation
+        // began, the paint entry counts from there.
+        return await waitFor(
             'the first contentful paint',
             () =>
                 page.evaluate(`(() => {
@@ -120,15 +170,43 @@ async function measure(program) {
                 })()`),
             { timeoutMs: 30000, intervalMs: 25 },
         );
-        await page.loaded(30000);
-        await sleep(Number(options['idle-ms']));
+    } finally {
+        page.close();
+    }
+}
+
+async function measure(program) {
+    const root = await mkdtemp(path.join(os.tmpdir(), 'zavrek-bench-'));
+    const env = userEnvironment(root);
+    const port = options.inspector ? await freePort() : undefined;
+    if (port) env.WEBKIT_INSPECTOR_HTTP_SERVER = `127.0.0.1:${port}`;
+    const idleMs = Number(options['idle-ms']);
+    const started = Date.now();
+    const child = spawn(program.path, [], { env, detached: true, stdio: 'ignore' });
+    const exited = new Promise((resolve) => child.once('exit', resolve));
+    const screen = watchScreen(child.pid);
+    try {
+        const paints = port ? paintTimes(port) : Promise.resolve(undefined);
+        await waitFor(
+            'the window to settle',
+            () =>
+                screen.readings.length > 0 &&
+                showsPageColour(screen.readings.at(-1)) &&
+                Date.now() - screen.lastChangeAt >= idleMs,
+            { timeoutMs: 180000, intervalMs: 50 },
+        );
+        const memory = treeMemory(child.pid);
+        const onScreen = firstSettledReading(screen.readings);
+        const timings = await paints;
         return {
-            navigationMs: navigationAt - started,
-            startupMs: paintedAt - started,
-            ...treeMemory(child.pid),
+            windowMs: screen.windowAt - started,
+            screenMs: onScreen.at - started,
+            navigationMs: timings ? timings.navigationAt - started : NaN,
+            paintMs: timings ? timings.paintedAt - started : NaN,
+            ...memory,
         };
     } finally {
-        page?.close();
+        screen.sampler.kill('SIGTERM');
         for (const signal of ['SIGTERM', 'SIGKILL']) {
             try {
                 process.kill(-child.pid, signal);
@@ -142,45 +220,56 @@ async function measure(program) {
 }
 
 const median = (values) => {
-    const sorted = [...values].sort((a, b) => a - b);
+    const sorted = values.filter((v) => !Number.isNaN(v)).sort((a, b) => a - b);
+    if (sorted.length === 0) return NaN;
     const middle = Math.floor(sorted.length / 2);
     return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
+const loadAverage = () => os.loadavg()[0].toFixed(2);
 const runs = Number(options.runs);
 const results = Object.fromEntries(programs.map((program) => [program.name, []]));
+const loadAtStart = loadAverage();
 // One warm-up of each, not counted: the first start reads everything from disk.
 for (const program of programs) await measure(program);
 for (let run = 1; run <= runs; run++) {
     for (const program of programs) {
         const result = await measure(program);
         results[program.name].push(result);
+        const ms = (value) => (Number.isNaN(value) ? '    -' : value.toFixed(0).padStart(5));
         console.log(
-            `run ${run} ${program.name.padEnd(6)} navigation ${result.navigationMs.toFixed(0).padStart(5)} ms` +
-                `  first paint ${result.startupMs.toFixed(0).padStart(5)} ms` +
+            `run ${run} ${program.name.padEnd(8)} window ${ms(result.windowMs)} ms  page on screen ${ms(result.screenMs)} ms` +
+                (options.inspector ? `  navigation ${ms(result.navigationMs)} ms  first paint ${ms(result.paintMs)} ms` : '') +
                 `  RSS ${result.rssMiB.toFixed(1).padStart(6)} MiB  PSS ${result.pssMiB.toFixed(1).padStart(6)} MiB` +
                 `  (${result.processes} processes)`,
         );
     }
 }
 
-const summary = (field) => {
-    const zavrek = median(results.zavrek.map((r) => r[field]));
-    const floor = median(results.floor.map((r) => r[field]));
-    return { zavrek, floor, ratio: zavrek / floor };
-};
-const rows = [
-    ['start to navigation of the document (ms)', summary('navigationMs')],
-    ['start to first contentful paint (ms)', summary('startupMs')],
-    ['resident memory at idle, RSS sum (MiB)', summary('rssMiB')],
-    ['resident memory at idle, PSS sum (MiB)', summary('pssMiB')],
+const fields = [
+    ['start to window mapped (ms)', 'windowMs'],
+    ['start to page on screen (ms)', 'screenMs'],
+    ...(options.inspector
+        ? [
+              ['start to navigation of the document (ms)', 'navigationMs'],
+              ['start to first contentful paint (ms)', 'paintMs'],
+          ]
+        : []),
+    ['resident memory at idle, RSS sum (MiB)', 'rssMiB'],
+    ['resident memory at idle, PSS sum (MiB)', 'pssMiB'],
 ];
 const kinds = [...new Set(Object.values(results).flatMap((list) => list.flatMap((r) => Object.keys(r.byKind))))].sort();
+const rows = fields.map(([label, field]) => [label, (name) => median(results[name].map((r) => r[field]))]);
 for (const kind of kinds) {
-    const of = (name) => median(results[name].map((r) => r.byKind[kind] ?? 0));
-    rows.push([`  of which ${kind}, RSS (MiB)`, { zavrek: of('zavrek'), floor: of('floor'), ratio: of('zavrek') / of('floor') }]);
+    rows.push([`  of which ${kind}, RSS (MiB)`, (name) => median(results[name].map((r) => r.byKind[kind] ?? 0))]);
 }
-console.log(`\nmedians of ${runs} runs each, renderer ${options.renderer}, idle ${options['idle-ms']} ms (goal: ratio <= 1.20)`);
-for (const [label, { zavrek, floor, ratio }] of rows) {
-    console.log(`${label.padEnd(42)} zavrek ${zavrek.toFixed(1).padStart(7)}  floor ${floor.toFixed(1).padStart(7)}  ratio ${ratio.toFixed(2)}`);
+console.log(
+    `\nmedians of ${runs} interleaved runs each, as users launch them, idle after ${options['idle-ms']} ms without a change;` +
+        ` load average ${loadAtStart} at start, ${loadAverage()} at end, ${os.cpus().length} cores (goal: zavrek/floor <= 1.20)`,
+);
+const others = programs.filter((p) => p.name !== 'floor');
+for (const [label, of] of rows) {
+    const floor = of('floor');
+    const cells = others.map((p) => `${p.name} ${of(p.name).toFixed(1).padStart(7)} (${(of(p.name) / floor).toFixed(2)})`);
+    console.log(`${label.padEnd(42)} floor ${floor.toFixed(1).padStart(7)}  ${cells.join('  ')}`);
 }

@@ -1,6 +1,7 @@
 // zavrek-bench-floor: the least a WebKitGTK program can be, for comparison in
 // the start-up benchmark: a GTK window of the same size holding a default web
-// view on a page with one character (so it has a first contentful paint).
+// view on a one-colour page with one character (the colour tells the page on
+// screen from the empty view; the character gives a first contentful paint).
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -24,7 +25,9 @@ int main() {
     GtkWidget* view = webkit_web_view_new();
     gtk_window_set_child(GTK_WINDOW(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(quit_loop), loop);
-    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<!DOCTYPE html><title>floor</title><p>.</p>",
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
+                              "<!DOCTYPE html><title>floor</title>"
+                              "<body style='background:#0f172a;color:#e2e8f0'><p>.</p>",
                               nullptr);
     gtk_window_present(GTK_WINDOW(window));
     g_main_loop_run(loop);

@@ -6,6 +6,7 @@
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/languages.hpp"
 #include "gtk/navigation.hpp"
+#include "gtk/rendering.hpp"
 #include "gtk/scheme.hpp"
 
 #include <glib-unix.h>
@@ -22,6 +23,7 @@ struct Shell {
     const WebWindowOptions& options;
     const Serve& serve;
     FailStart fail_start = nullptr;
+    shell::RenderingPlan rendering{};
     guint fatal_handler = 0; // while the web view is starting
     GtkApplication* application = nullptr;
     GtkWindow* window = nullptr; // owned by GTK until it is destroyed
@@ -158,9 +160,13 @@ WebKitWebView* make_view(Shell& shell) {
     const auto content = gtk::adopt(webkit_user_content_manager_new());
     gtk::offer_file_pickers(content.get(), options.origin, &shell.picker);
 
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context.get(), "network-session",
-                     shell.session.get(), "user-content-manager", content.get(), nullptr));
+    const auto settings = gtk::adopt(webkit_settings_new());
+    gtk::apply_to_settings(shell.rendering, settings.get());
+
+    auto* view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context.get(),
+                                     "network-session", shell.session.get(), "user-content-manager",
+                                     content.get(), "settings", settings.get(), nullptr));
     gtk::keep_on_origin(view, &options.origin);
     g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom_at_one), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
@@ -218,11 +224,26 @@ gboolean close_on_signal(gpointer data) {
 Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, FailStart fail_start) {
     g_set_prgname(options.app_id.c_str());
     g_set_application_name(options.title.c_str());
+    shell::RenderingFacts facts = gtk::rendering_facts_before_toolkit();
+    shell::RenderingPlan rendering = shell::plan_rendering(facts);
+    gtk::apply_before_toolkit(rendering);
     if (!gtk_init_check()) {
         return {.exit_code = 0, .failure = "no display could be opened"};
     }
+    // A render node may still be driven by a software rasteriser (a virtual
+    // GPU without 3D); its GL renderer says so, and can only be read now.
+    if (facts.render_node_present) {
+        const std::string renderer = gtk::gl_renderer();
+        if (!renderer.empty()) {
+            facts.gl_renderer = renderer;
+            facts.toolkit_started = true;
+            rendering = shell::plan_rendering(facts);
+        }
+    }
+    gtk::log_rendering_plan(rendering);
 
-    Shell shell{.options = options, .serve = serve, .fail_start = fail_start};
+    Shell shell{
+        .options = options, .serve = serve, .fail_start = fail_start, .rendering = rendering};
     watch_engine_start(shell);
     const auto application =
         gtk::adopt(gtk_application_new(options.app_id.c_str(), G_APPLICATION_NON_UNIQUE));

@@ -117,11 +117,11 @@ export async function startZavrek(t, profile, { env = {}, args = [], inspector =
         XDG_CACHE_HOME: profile.cacheHome,
         XDG_CONFIG_HOME: profile.configHome,
         LANG: 'C.UTF-8',
-        // Software rendering without compositing: the lightest set-up Xvfb has.
-        GSK_RENDERER: 'cairo',
-        WEBKIT_DISABLE_COMPOSITING_MODE: '1',
         NO_AT_BRIDGE: '1',
     });
+    // The program chooses how to draw as it does for users: none of the
+    // runner's own rendering variables reach it.
+    for (const name of ['GSK_RENDERER', 'WEBKIT_DISABLE_COMPOSITING_MODE', 'WEBKIT_DISABLE_DMABUF_RENDERER']) delete childEnv[name];
     if (inspector) childEnv.WEBKIT_INSPECTOR_HTTP_SERVER = `127.0.0.1:${port}`;
     for (const [name, value] of Object.entries(env)) {
         if (value === undefined) delete childEnv[name];

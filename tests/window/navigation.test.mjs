@@ -55,8 +55,12 @@ test('navigation within the private origin is allowed', async (t) => {
     const { page } = await openZavrek(t, profile);
     await page.evaluate(`(location.hash = 'top', true)`);
     assert.equal(await page.evaluate('location.href'), `${ORIGIN}/index.html#top`);
-    // Navigate after the answer, so the evaluation is not cut off by the unload.
-    await page.evaluate(`(setTimeout(() => { location.href = '${ORIGIN}/?reloaded=1'; }, 50), true)`);
+    // Navigate after the answer, so the evaluation is not cut off by the
+    // unload; one plain evaluation, since on a busy machine the timer can fire
+    // before the second round trip of awaiting a promise reaches the page.
+    await page.command('Runtime.evaluate', {
+        expression: `setTimeout(() => { location.href = '${ORIGIN}/?reloaded=1'; }, 50), true`,
+    });
     await waitFor('the new document', async () => {
         const [href, state] = await page.evaluate('[location.href, document.readyState]');
         return href === `${ORIGIN}/?reloaded=1` && state === 'complete';

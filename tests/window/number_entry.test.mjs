@@ -52,7 +52,10 @@ test('decimal commas in the grid, the weight and the calculator', async (t) => {
     assert.deepEqual(await curves(page), weightComma);
 
     await clickElement(window, page, '#btnOpenCalc');
-    await sleep(300);
+    // A busy machine can take longer than any fixed pause to open it.
+    await waitFor('the calculator to open', async () =>
+        (await page.evaluate('document.getElementById("modalCalc").classList.contains("pointer-events-none")')) === false ? true : undefined,
+    );
     assert.equal(await valueOf(page, '#calcWeight'), '72.5');
     await typeInField(window, page, '#calcMg', '1,5');
     assert.equal(await valueOf(page, '#calcMgKg'), '0.02');

@@ -1,0 +1,259 @@
+// One keystroke in a grid rate field of the real window, under X:
+//
+//   node bench/window_keystroke_bench.mjs [--keys N] [--program NAME=PATH ...]
+//
+// Starts build/zavrek (and any --program builds, in turns) as users launch it
+// but for WebKit's inspector server, which sets the page up and reads it. At
+// the default 61 points and at the largest timeline, 501 points, real key
+// presses (XTEST, through build/zavrek-bench-screen-sampler) replace the digit
+// of the rate at 10 min, and report medians of:
+// - key -> chart on screen: from the key reaching the X server to the first
+//   change of the chart's pixels on screen;
+// - frames on screen per second during the chart's 1000 ms animation: distinct
+//   pictures of the chart read from the screen in the second after its first
+//   change (a lower bound: the reading itself takes time);
+// - animation frames per second in the page: requestAnimationFrame callbacks
+//   in that second;
+// - the input handler in the page, from its first listener to its last.
+// A run of synthetic input events then splits the handler's time between the
+// chart's update, the swap of the control table's rows and the rest.
+// Runs under the current X display, or under its own Xvfb when there is none.
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { parseArgs } from 'node:util';
+import {
+    BUILD_DIR,
+    clickElement,
+    makeProfile,
+    openZavrek,
+    pressKeys,
+    sleep,
+    typeText,
+    waitFor,
+} from '../tests/window/harness.mjs';
+
+const { values: options } = parseArgs({
+    options: {
+        keys: { type: 'string', default: '9' },
+        program: { type: 'string', multiple: true, default: [] },
+    },
+});
+
+if (!process.env.DISPLAY) {
+    const result = spawnSync(
+        'xvfb-run',
+        ['-a', '-s', '-screen 0 1920x1080x24', process.execPath, ...process.argv.slice(1)],
+        { stdio: 'inherit' },
+    );
+    process.exit(result.status ?? 1);
+}
+
+const SAMPLER = path.join(BUILD_DIR, 'zavrek-bench-screen-sampler');
+const FIELD = '#timelineGrid [data-field="perfRate"][data-idx="10"]';
+const ANIMATION_MS = 1000;
+const SETTLE_MS = 1600;
+const programs = [
+    { name: 'zavrek', path: path.join(BUILD_DIR, 'zavrek') },
+    ...options.program.map((spec) => {
+        const [name, ...rest] = spec.split('=');
+        return { name, path: path.resolve(rest.join('=')) };
+    }),
+];
+for (const file of [SAMPLER, ...programs.map((p) => p.path)]) {
+    if (!existsSync(file)) {
+        console.error(`${file} is missing: build first (cmake --build build)`);
+        process.exit(1);
+    }
+}
+
+// node:test's context, enough for the harness's clean-up hooks.
+function cleanupContext() {
+    const hooks = [];
+    return {
+        after: (hook) => hooks.push(hook),
+        cleanUp: async () => {
+            for (const hook of hooks.reverse()) await hook();
+        },
+    };
+}
+
+// Runs inside the page: timestamps of every animation frame and the span of
+// every input event's handlers, for the benchmark to read back.
+const INSTRUMENT = `(() => {
+    const log = (window.__bench = { frames: [], inputs: [] });
+    const frame = (at) => { log.frames.push(performance.timeOrigin + at); requestAnimationFrame(frame); };
+    requestAnimationFrame(frame);
+    let start = 0;
+    window.addEventListener('input', () => { start = performance.now(); }, true);
+    window.addEventListener('input', () => { log.inputs.push(performance.now() - start); }, false);
+    return true;
+})()`;
+
+// Runs inside the page: where a keystroke's time goes, with synthetic input
+// events (as bench/keystroke_bench.mjs does in Chromium).
+const BREAKDOWN = `(() => {
+    const count = 10;
+    const field = document.querySelector(${JSON.stringify(FIELD)});
+    const chart = Chart.getChart('pkChart');
+    const body = document.getElementById('dataTableBody');
+    const timed = { chart: 0, table: 0, total: 0 };
+    const wrap = (target, name, bucket) => {
+        const original = target[name];
+        target[name] = function (...args) {
+            const start = performance.now();
+            try { return original.apply(this, args); } finally { timed[bucket] += performance.now() - start; }
+        };
+        return () => delete target[name];
+    };
+    const unwrapChart = wrap(chart, 'update', 'chart');
+    const unwrapTable = wrap(body, 'replaceChildren', 'table');
+    field.focus();
+    for (let i = 0; i < count; i++) {
+        field.value = String(1 + (i % 9));
+        const start = performance.now();
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        timed.total += performance.now() - start;
+    }
+    unwrapChart();
+    unwrapTable();
+    return { chart: timed.chart / count, table: timed.table / count, rest: (timed.total - timed.chart - timed.table) / count };
+})()`;
+
+function startSampler(pid, rect) {
+    const region = [rect.x, rect.y, rect.width, rect.height].map(Math.round).join(',');
+    const sampler = spawn(SAMPLER, [String(pid), '--region', region, '--grid', '64,24', '--interval-ms', '2'], {
+        stdio: ['pipe', 'pipe', 'inherit'],
+    });
+    const state = { sampler, changes: [], keys: [] };
+    sampler.once('exit', (code) => {
+        if (!state.stopping) console.error(`the screen sampler ended early (${code}), region ${region}`);
+    });
+    readline.createInterface({ input: sampler.stdout }).on('line', (line) => {
+        const [kind, at] = line.split(' ');
+        if (kind === 'pixels') state.changes.push(Number(at));
+        else if (kind === 'key') state.keys.push(Number(at));
+        else if (kind === 'error') console.error(line);
+    });
+    return state;
+}
+
+async function setResolution(window, page, interval, count) {
+    for (const [id, value] of [
+        ['#timerInput', interval],
+        ['#timespanInput', count],
+    ]) {
+        await clickElement(window, page, id);
+        await pressKeys(window, 'ctrl+a');
+        await typeText(window, String(value));
+        await pressKeys(window, 'Return');
+    }
+    const points = count + 1;
+    await waitFor(
+        `${points} grid columns`,
+        async () =>
+            (await page.evaluate(`document.querySelectorAll('#timelineGrid [data-field="perfRate"]').length`)) === points
+                ? true
+                : undefined,
+        { timeoutMs: 30000 },
+    );
+}
+
+async function measureSize(program, interval, count) {
+    const t = cleanupContext();
+    try {
+        const profile = await makeProfile(t);
+        const { app, window, page } = await openZavrek(t, profile, { program: program.path });
+        await waitFor('the first simulation', async () =>
+            (await page.evaluate("document.querySelectorAll('#dataTableBody tr').length")) > 0 ? true : undefined,
+        );
+        await setResolution(window, page, interval, count);
+        await clickElement(window, page, FIELD);
+        const rect = await page.evaluate(`(() => {
+            // The part of the chart inside the window (the field's click may
+            // have scrolled the page).
+            const box = document.getElementById('pkChart').getBoundingClientRect();
+            const left = Math.max(0, Math.ceil(box.left));
+            const top = Math.max(0, Math.ceil(box.top));
+            const right = Math.min(innerWidth, Math.floor(box.right));
+            const bottom = Math.min(innerHeight, Math.floor(box.bottom));
+            return { x: left, y: top, width: right - left, height: bottom - top };
+        })()`);
+        await page.evaluate(INSTRUMENT, 30000);
+        const screen = startSampler(app.pid, rect);
+        t.after(() => {
+            screen.stopping = true;
+            screen.sampler.kill('SIGTERM');
+        });
+        await sleep(SETTLE_MS);
+
+        const samples = [];
+        const keys = Number(options.keys);
+        for (let i = 0; i < keys + 2; i++) {
+            await pressKeys(window, 'ctrl+a');
+            await sleep(300);
+            const before = screen.keys.length;
+            screen.sampler.stdin.write(`key ${1 + (i % 9)}\n`);
+            await waitFor('the key', () => screen.keys.length > before, { timeoutMs: 5000, intervalMs: 5 });
+            const keyAt = screen.keys.at(-1);
+            const shownAt = await waitFor('the chart to change on screen', () => screen.changes.find((at) => at > keyAt), {
+                timeoutMs: 20000,
+                intervalMs: 5,
+            });
+            await sleep(ANIMATION_MS + SETTLE_MS);
+            if (i < 2) continue; // the first keystrokes warm the page up
+            const changes = screen.changes.filter((at) => at > keyAt);
+            const inAnimation = changes.filter((at) => at < shownAt + ANIMATION_MS);
+            const frames = await page.evaluate(
+                `window.__bench.frames.filter((at) => at >= ${shownAt} && at < ${shownAt + ANIMATION_MS}).length`,
+                30000,
+            );
+            const handler = await page.evaluate('window.__bench.inputs.at(-1)', 30000);
+            samples.push({ latency: shownAt - keyAt, screenFps: inAnimation.length, pageFps: frames, handler });
+        }
+        const split = await page.evaluate(BREAKDOWN, 120000);
+        return { samples, split };
+    } finally {
+        await t.cleanUp();
+    }
+}
+
+const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = Math.floor(sorted.length / 2);
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+const loadAtStart = os.loadavg()[0].toFixed(2);
+const sizes = [
+    [61, 5, 60],
+    [501, 1, 500],
+];
+const results = [];
+for (const [points, interval, count] of sizes) {
+    for (const program of programs) {
+        let measured;
+        try {
+            measured = await measureSize(program, interval, count);
+        } catch (error) {
+            // A start too slow for the inspector to answer is a result too.
+            console.log(`${program.name.padEnd(8)} ${String(points).padStart(3)} points  not measured: ${error.message}`);
+            continue;
+        }
+        const { samples, split } = measured;
+        const of = (field) => median(samples.map((s) => s[field]));
+        results.push({ program: program.name, points, of, split, n: samples.length });
+        console.log(
+            `${program.name.padEnd(8)} ${String(points).padStart(3)} points  key -> chart on screen ${of('latency').toFixed(0).padStart(4)} ms` +
+                `  frames on screen ${of('screenFps').toFixed(0).padStart(3)}/s  rAF ${of('pageFps').toFixed(0).padStart(3)}/s` +
+                `  handler ${of('handler').toFixed(1).padStart(5)} ms` +
+                `  (split: chart update ${split.chart.toFixed(1)} ms, table rows swapped in ${split.table.toFixed(1)} ms, rest ${split.rest.toFixed(1)} ms)`,
+        );
+    }
+}
+console.log(
+    `\nmedians of ${options.keys} keystrokes per size; load average ${loadAtStart} at start, ${os.loadavg()[0].toFixed(2)} at end,` +
+        ` ${os.cpus().length} cores (goal at 501 points: key -> chart <= 100 ms, >= 30 frames per second)`,
+);

@@ -1,0 +1,32 @@
+// Chooses how the window and its web view draw (shell::plan_rendering) from
+// what this machine and the process environment say, and applies it.
+#pragma once
+
+#include "shell/rendering.hpp"
+
+#include <webkit/webkit.h>
+
+#include <string>
+
+namespace zavrek::gtk {
+
+// What can be learnt before GTK starts: render nodes and the environment.
+// Must be called, and the plan applied with `apply_before_toolkit`, before
+// gtk_init, since GTK reads GSK_RENDERER when it first draws.
+shell::RenderingFacts rendering_facts_before_toolkit();
+
+// Sets GSK_RENDERER for the process when the plan asks (never over the user's).
+void apply_before_toolkit(const shell::RenderingPlan& plan);
+
+// GL_RENDERER of a GL context on the default display, or "" when none can be
+// made. Needs GTK initialised; costs a few milliseconds.
+std::string gl_renderer();
+
+// Logs the decision once (debug level).
+void log_rendering_plan(const shell::RenderingPlan& plan);
+
+// The web view's settings for the plan: the hardware-acceleration policy
+// "never" where the plan asks, WebKit's defaults otherwise.
+void apply_to_settings(const shell::RenderingPlan& plan, WebKitSettings* settings);
+
+} // namespace zavrek::gtk
