@@ -143,7 +143,9 @@ export function initCalculatorUI() {
         if (event.key === 'Escape') {
             event.preventDefault();
             close();
-        } else if (event.key === 'Tab') {
+        } else if (event.key === 'Tab' || event.code === 'Tab') {
+            // WebKitGTK names Shift+Tab (ISO_Left_Tab) "Unidentified": the
+            // physical key tells it apart.
             keepTabInside(modal, event);
         }
     });
