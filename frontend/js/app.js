@@ -30,6 +30,8 @@ import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
 import { initPrintReport } from './printReport.js';
 import { initChartImage } from './chartImage.js';
+import { nameGridFields, wireGridKeys } from './gridKeys.js';
+import { describeChart } from './chartText.js';
 
 export const THEMES = ['dark', 'light', 'monokai'];
 export const THEME_STORAGE_KEY = 'zavrek_theme';
@@ -218,6 +220,7 @@ export function updateSimulation() {
     }
 
     currentSimulationData = { timeline: processTimelineEvents(timelineInputs), ...results };
+    describeChart(byId('pkChart'), results);
 
     updateTimelineGridStyles();
     renderDataTable(currentSimulationData);
@@ -240,6 +243,8 @@ function showMode(mode) {
     if (rac) {
         rac.classList.toggle('mode-rac-selected', mode === MODES.RACEMIQUE);
     }
+    esk?.setAttribute('aria-pressed', String(mode === MODES.ESKETAMINE));
+    rac?.setAttribute('aria-pressed', String(mode === MODES.RACEMIQUE));
 }
 
 function resetDoses() {
@@ -412,6 +417,7 @@ export function renderTimelineGrid() {
         gridBolusFields.push(bolusField);
         gridRateFields.push(rateField);
     });
+    nameGridFields({ bolusMg: gridBolusFields, perfRate: gridRateFields }, timelineInputs);
     grid.replaceChildren(fragment);
     gridBolusTexts = gridBolusFields.map(() => '');
     gridRateTexts = gridRateFields.map(() => '');
@@ -538,6 +544,25 @@ function handleGridInput(event) {
         return;
     }
     noteTyping(field);
+    updateSimulation();
+}
+
+// A pasted column lands in the rows from `start` on, as far as the timeline
+// goes, and recomputes once: one edit for the whole paste. The field pasted
+// into keeps the pasted text, as if typed.
+export function applyGridPaste(start, kind, texts) {
+    const read = kind === 'perfRate' ? readRateEntry : kind === 'bolusMg' ? readBolusEntry : null;
+    if (!read) {
+        return;
+    }
+    const shownTexts = kind === 'perfRate' ? gridRateTexts : gridBolusTexts;
+    texts.forEach((text, offset) => {
+        const row = timelineInputs[start + offset];
+        if (row) {
+            row[kind] = read(text);
+        }
+    });
+    shownTexts[start] = null;
     updateSimulation();
 }
 
@@ -772,6 +797,7 @@ function wireRemainingControls() {
     on('timelineGrid', 'pointerdown', noteGridPointerDown);
     on('timelineGrid', 'focusin', selectGridFieldText);
     on('timelineGrid', 'mouseup', keepGridSelectionAfterClick);
+    wireGridKeys(byId('timelineGrid'), applyGridPaste);
     on('btnEsk', 'click', () => setMode(MODES.ESKETAMINE));
     on('btnRac', 'click', () => setMode(MODES.RACEMIQUE));
     for (const id of ['patientName', 'patientWeight']) {

@@ -39,6 +39,45 @@ function byId(id) {
     return document.getElementById(id);
 }
 
+const FOCUSABLE = 'button, input, select, textarea, [href], [tabindex]:not([tabindex="-1"])';
+
+// While the dialog is hidden it is out of the focus order and away from
+// assistive technology; shown, it is the only thing either can reach.
+function setDialogReachable(modal, reachable) {
+    modal.inert = !reachable;
+    if (reachable) {
+        modal.removeAttribute('aria-hidden');
+    } else {
+        modal.setAttribute('aria-hidden', 'true');
+    }
+}
+
+function isOpen(modal) {
+    return !modal.classList.contains(HIDDEN_CLASSES[0]);
+}
+
+// Tab from the last control goes back to the first, Shift+Tab from the first
+// to the last, so the keyboard never wanders behind the overlay.
+function keepTabInside(modal, event) {
+    const controls = [...modal.querySelectorAll(FOCUSABLE)].filter((element) => !element.disabled);
+    if (controls.length === 0) {
+        return;
+    }
+    const first = controls[0];
+    const last = controls[controls.length - 1];
+    const active = document.activeElement;
+    if (!modal.contains(active)) {
+        event.preventDefault();
+        first.focus();
+    } else if (event.shiftKey && active === first) {
+        event.preventDefault();
+        last.focus();
+    } else if (!event.shiftKey && active === last) {
+        event.preventDefault();
+        first.focus();
+    }
+}
+
 // Each conversion: source id, target id, computation, decimals written.
 function conversions(weightField) {
     const weight = () => readCalculatorWeight(weightField ? weightField.value : '');
@@ -75,9 +114,16 @@ export function initCalculatorUI() {
             weightField.value = text === '' ? String(DEFAULT_WEIGHT_KG) : text;
         }
         modal.classList.remove(...HIDDEN_CLASSES);
+        setDialogReachable(modal, true);
+        if (weightField) {
+            weightField.focus();
+            weightField.select();
+        }
     };
     const close = () => {
         modal.classList.add(...HIDDEN_CLASSES);
+        setDialogReachable(modal, false);
+        openButton.focus();
     };
 
     openButton.addEventListener('click', open);
@@ -89,6 +135,21 @@ export function initCalculatorUI() {
             close();
         }
     });
+
+    document.addEventListener('keydown', (event) => {
+        if (!isOpen(modal) || event.isComposing) {
+            return;
+        }
+        if (event.key === 'Escape') {
+            event.preventDefault();
+            close();
+        } else if (event.key === 'Tab' || event.code === 'Tab') {
+            // WebKitGTK names Shift+Tab (ISO_Left_Tab) "Unidentified": the
+            // physical key tells it apart.
+            keepTabInside(modal, event);
+        }
+    });
+    setDialogReachable(modal, isOpen(modal));
 
     for (const [sourceId, targetId, compute, decimals] of conversions(weightField)) {
         const source = byId(sourceId);

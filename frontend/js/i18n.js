@@ -91,6 +91,14 @@ export function translatePageDOM() {
             element.placeholder = text;
         }
     }
+    // Spoken names of controls whose visible content is an icon, a symbol or
+    // nothing at all.
+    for (const element of document.querySelectorAll('[data-i18n-aria-label]')) {
+        const text = getNestedTranslation(element.getAttribute('data-i18n-aria-label'));
+        if (text) {
+            element.setAttribute('aria-label', text);
+        }
+    }
 }
 
 async function fetchCatalogue(lang) {

@@ -128,7 +128,7 @@ describe('exact texts', () => {
 
 describe('the page and the catalogues agree', () => {
     const page = readFileSync(new URL('index.html', root), 'utf8');
-    const pageKeys = [...page.matchAll(/data-i18n(?:-placeholder)?="([^"]+)"/g)].map((match) => match[1]);
+    const pageKeys = [...page.matchAll(/data-i18n(?:-placeholder|-aria-label)?="([^"]+)"/g)].map((match) => match[1]);
 
     test('every key marked in the page has a text in every language', () => {
         assert.ok(pageKeys.length >= 40);
