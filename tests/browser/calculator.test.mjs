@@ -159,7 +159,7 @@ describe('dose calculator', () => {
         }
     });
 
-    test('the dimmed area closes, the box and keys do not', async () => {
+    test('the dimmed area and Escape close, the box and other keys do not', async () => {
         const { page, context } = await suite.open();
         try {
             await openCalculator(page);
@@ -167,8 +167,11 @@ describe('dose calculator', () => {
             // Empty space inside the box, near its bottom-left corner.
             await page.mouse.click(box.x + 4, box.y + box.height - 4);
             assert.equal(await dialogShown(page), true);
-            await page.keyboard.press('Escape');
+            await page.keyboard.press('Enter');
             assert.equal(await dialogShown(page), true);
+            await page.keyboard.press('Escape');
+            assert.equal(await dialogShown(page), false);
+            await openCalculator(page);
             // The overlay, well outside the box.
             await page.mouse.click(5, 795);
             assert.equal(await dialogShown(page), false);

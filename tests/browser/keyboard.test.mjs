@@ -161,6 +161,19 @@ describe('pasting a column', () => {
             const domino = (await chartState(page)).datasets[0].data;
             assert.equal(domino[2], 0);
             assert.ok(domino[4] > 0);
+
+            // The whole paste is one step to undo and to redo.
+            const pasted = (await tableRows(page)).map((row) => row[2]);
+            await page.keyboard.press('Control+Z');
+            assert.deepEqual(
+                (await tableRows(page)).map((row) => row[2]),
+                pasted.map(() => '0'),
+            );
+            await page.keyboard.press('Control+Shift+Z');
+            assert.deepEqual(
+                (await tableRows(page)).map((row) => row[2]),
+                pasted,
+            );
         });
     });
 
