@@ -21,6 +21,10 @@ export const ORIGIN = 'zavrek://app';
 
 const run = promisify(execFile);
 
+// How long a start may take before a test gives up on it: on a machine shared
+// with other builds, a window has been seen to take over 20 s to appear.
+const START_TIMEOUT_MS = 60000;
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Polls `probe` until it returns something other than undefined/false, or
@@ -198,7 +202,7 @@ export async function windowName(id) {
 }
 
 // The main window: the visible window of the program titled exactly "Zavrek".
-export async function mainWindow(app, timeoutMs = 20000) {
+export async function mainWindow(app, timeoutMs = START_TIMEOUT_MS) {
     return waitFor(
         'the Zavrek window',
         async () => {
@@ -274,7 +278,7 @@ export async function focusByClick(id, page, selector) {
 // The page of a running program, through WebKit's inspector protocol: one
 // WebSocket to the inspector server, commands relayed to the page target.
 export class Page {
-    static async connect(app, timeoutMs = 20000) {
+    static async connect(app, timeoutMs = START_TIMEOUT_MS) {
         // The server lists its targets on its front page; the page's socket
         // exists only once it is listed.
         const socketPath = await waitFor(
@@ -374,7 +378,7 @@ export class Page {
     }
 
     // Resolves once the start document (or whatever is shown) has loaded.
-    async loaded(timeoutMs = 20000) {
+    async loaded(timeoutMs = START_TIMEOUT_MS) {
         return waitFor(
             'the document to load',
             async () => ((await this.evaluate('document.readyState', 3000)) === 'complete' ? true : undefined),
