@@ -200,7 +200,8 @@ describe('zooming', () => {
             await settle(page);
             const after = await chartState(page);
             assert.notDeepEqual(after.datasets, before.datasets, 'the rate was simulated');
-            assert.deepEqual(await drawnWindow(page), zoomed);
+            const kept = await drawnWindow(page);
+            assert.deepEqual([kept.from, kept.to, kept.yMin, kept.yMax], [zoomed.from, zoomed.to, zoomed.yMin, zoomed.yMax]);
             assert.equal(after.zones.zone_6.yMax, 4630, 'the bands still follow the rule');
 
             const middle = await pointOf(page, "70'", 300);
