@@ -5,7 +5,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { clickElement, focusByClick, closeWindow, exitOf, makeProfile, openZavrek, pressKeys, typeText, waitFor, windowsOf } from './harness.mjs';
+import { chooseInDialog, clickElement, focusByClick, closeWindow, exitOf, makeProfile, openZavrek, pressKeys, typeText, waitFor, windowsOf } from './harness.mjs';
 
 const rate = (idx) => `#timelineGrid [data-field="perfRate"][data-idx="${idx}"]`;
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -101,9 +101,7 @@ test('Ctrl+O opens a case file chosen in the native dialog; a bad one is refused
     const choose = async (filePath) => {
         await pressKeys(window, 'ctrl+o');
         const dialog = await waitFor('the open dialog', async () => (await windowsOf(app.pid)).find((id) => id !== window));
-        await pressKeys(dialog, 'ctrl+l');
-        await typeText(dialog, filePath);
-        await pressKeys(dialog, 'Return');
+        await chooseInDialog(app.pid, dialog, filePath);
     };
 
     await choose(bad);

@@ -249,6 +249,24 @@ export async function typeText(id, text) {
     await xdotool('type', '--delay', '30', text);
 }
 
+// Answers a native file dialog as a user who knows the path: Ctrl+L, the path
+// typed into the location entry, Enter. GTK's chooser loads its folder and
+// completes the typed name in the background and may ignore an Enter that
+// arrives in the middle of that, so Enter is pressed again, as a user would,
+// while the dialog stays open.
+export async function chooseInDialog(pid, dialog, filePath) {
+    const closed = async () => !(await windowsOf(pid)).includes(dialog) || undefined;
+    await pressKeys(dialog, 'ctrl+l');
+    await typeText(dialog, filePath);
+    for (let attempt = 0; attempt < 4; attempt++) {
+        await sleep(300);
+        if (await closed()) return;
+        await pressKeys(dialog, 'Return');
+        if (await waitFor('the file dialog to close', closed, { timeoutMs: 2000 }).catch(() => false)) return;
+    }
+    throw new Error(`the file dialog stayed open after ${filePath} was typed`);
+}
+
 // Real pointer input: moves the pointer over the middle of the element that
 // `selector` names (scrolled into view first) and presses `button` there
 // (1 the left button, 4 and 5 the wheel up and down) `times` times.

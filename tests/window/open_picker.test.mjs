@@ -5,7 +5,7 @@ import { existsSync } from 'node:fs';
 import { mkdir, utimes, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, windowsOf } from './harness.mjs';
+import { chooseInDialog, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, windowsOf } from './harness.mjs';
 import { screenText } from './screen_text.mjs';
 
 const CASE_TYPE = { description: 'Zavrek case file', accept: { 'application/x-zavrek+json': ['.zavrek'] } };
@@ -60,13 +60,6 @@ async function outcome(page) {
     });
 }
 
-// Types a path into the dialog's location entry, as a user who knows it would.
-async function choosePath(dialog, filePath) {
-    await pressKeys(dialog, 'ctrl+l');
-    await typeText(dialog, filePath);
-    await pressKeys(dialog, 'Return');
-}
-
 test('the file typed into the dialog reaches the page byte for byte, and only within the size limit', async (t) => {
     const profile = await makeProfile(t);
     const cases = [
@@ -116,7 +109,7 @@ test('the file typed into the dialog reaches the page byte for byte, and only wi
     for (const c of cases) {
         await startOpen(page, { types: [CASE_TYPE], multiple: false });
         const dialog = await dialogOf(app, [window]);
-        await choosePath(dialog, c.path);
+        await chooseInDialog(app.pid, dialog, c.path);
         assert.deepEqual(await outcome(page), c.expected, c.what);
         await waitFor('the dialog to close', async () => (await windowsOf(app.pid)).length === 1);
     }
