@@ -1,6 +1,7 @@
 // The chart as a picture for slides: drawn again at twice its size on screen,
-// over the colours the user sees behind it, and saved as a PNG through the
-// general save path under the report's file name rule.
+// in the window the user zoomed to, over the colours the user sees behind it,
+// and saved as a PNG through the general save path under the report's file
+// name rule.
 
 import { t } from './i18n.js';
 import { buildFileName, getFormattedTimestamp } from './csvExport.js';
@@ -53,6 +54,7 @@ export function renderChartImage(state) {
         colors: themeColors(chart),
         mode: state.mode,
         background: backgroundsBehind(chart.canvas),
+        shown: true,
     });
 }
 

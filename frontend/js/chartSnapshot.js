@@ -4,6 +4,7 @@
 // the screen's bitmap instead would blur the curves and the text.
 
 import { buildZoneAnnotations } from './chartManager.js';
+import { ruleYMax } from './chartZoom.js';
 
 // A copy of what the chart on screen shows: curves (a curve the user hid from
 // the legend stays hidden), labels, axis maximum and titles.
@@ -22,24 +23,36 @@ function copyChartData(chart) {
     };
 }
 
-function axis(source, colors) {
+function axis(source, colors, bounds) {
     return {
         beginAtZero: true,
-        max: source.max,
+        ...bounds,
         title: { display: true, text: source.title.text, color: colors.text },
         grid: { color: colors.grid },
     };
+}
+
+// The window of the chart to draw: the one on screen, zoomed or not, or the
+// whole case, from the first point to the last and from 0 to the axis rule's
+// maximum.
+function bounds(chart, shown) {
+    const { x, y } = chart.options.scales;
+    if (shown) {
+        return { x: { min: x.min, max: x.max }, y: { min: y.min, max: y.max } };
+    }
+    return { x: {}, y: { max: ruleYMax(chart) } };
 }
 
 /**
  * Draws `chart` again into a new canvas of `width` × `height` CSS pixels at
  * `pixelRatio` device pixels each, over `background` (any CSS colour, or a
  * list drawn in order, for a translucent panel over the page), with the axis
- * title, grid and legend colours of `colors` and the zone bands of `mode`.
- * Returns the canvas, or null when the chart or the charting library is
- * missing.
+ * title, grid and legend colours of `colors` and the zone bands of `mode`;
+ * `shown` keeps the window the user zoomed to, otherwise the whole case is
+ * drawn. Returns the canvas, or null when the chart or the charting library
+ * is missing.
  */
-export function renderChartSnapshot(chart, { width, height, pixelRatio, colors, mode, background = [] }) {
+export function renderChartSnapshot(chart, { width, height, pixelRatio, colors, mode, background = [], shown = false }) {
     if (!chart || typeof Chart === 'undefined') {
         return null;
     }
@@ -47,6 +60,7 @@ export function renderChartSnapshot(chart, { width, height, pixelRatio, colors, 
     scratch.width = width;
     scratch.height = height;
     const { x, y } = chart.options.scales;
+    const view = bounds(chart, shown);
     // Not responsive and not animated: drawn once, in full, before the
     // constructor returns.
     const copy = new Chart(scratch.getContext('2d'), {
@@ -57,11 +71,12 @@ export function renderChartSnapshot(chart, { width, height, pixelRatio, colors, 
             animation: false,
             events: [],
             devicePixelRatio: pixelRatio,
-            scales: { y: axis(y, colors), x: axis(x, colors) },
+            scales: { y: axis(y, colors, view.y), x: axis(x, colors, view.x) },
             plugins: {
                 legend: { labels: { color: colors.legend } },
                 tooltip: { enabled: false },
-                annotation: { annotations: buildZoneAnnotations(mode, y.max) },
+                annotation: { annotations: buildZoneAnnotations(mode, ruleYMax(chart)) },
+                zoom: false,
             },
         },
     });

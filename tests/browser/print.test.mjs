@@ -246,6 +246,8 @@ describe('printed report', () => {
             // on the report built again (printing empties it afterwards).
             await page.keyboard.press('Control+p');
             await page.emulateMedia({ media: 'print' });
+            // Laid out in the print look before the engine is asked.
+            await page.waitForFunction(() => document.querySelector('#printReport .pr-report-title')?.getClientRects().length > 0);
             const selectors = ['.pr-report-title', '.pr-schedule h2', '.pr-footer', '.pr-patient dd'].map((s) => `#printReport ${s}`);
             for (const [selector, fonts] of Object.entries(await platformFonts(page, selectors))) {
                 assert.ok(fonts.length > 0, selector);
@@ -335,4 +337,38 @@ describe('chart image', () => {
             );
         });
     }
+});
+
+describe('a zoomed chart', () => {
+    test('prints the whole case, while the image keeps the window the user zoomed to', async () => {
+        await withWorkspace(suite, async (page) => {
+            await page.evaluate(stubPrint);
+            await page.evaluate(bytesPicker);
+            await typeCase(page);
+            const printedChart = () => page.evaluate(() => document.querySelector('#printReport canvas').toDataURL());
+            const savedImage = async () => {
+                await page.evaluate(() => (window.__saved.chunks = []));
+                await page.click('#btnChartImage');
+                await page.waitForFunction(() => window.__saved.chunks.length > 0);
+                return page.evaluate(() => window.__saved.chunks[0].bytes.join(','));
+            };
+            await page.keyboard.press('Control+p');
+            const whole = await printedChart();
+            const wholeImage = await savedImage();
+
+            // Zoomed in with the keyboard, the chart focused by a click.
+            const box = await page.locator('#pkChart').boundingBox();
+            await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+            for (let i = 0; i < 3; i++) await page.keyboard.press('+');
+            const zoomed = await page.evaluate(() => {
+                const { x, y } = Chart.getChart('pkChart').options.scales;
+                return x.min !== undefined || y.min !== undefined;
+            });
+            assert.equal(zoomed, true, 'the chart is zoomed');
+
+            await page.keyboard.press('Control+p');
+            assert.equal(await printedChart(), whole, 'the printed chart is the whole case');
+            assert.notEqual(await savedImage(), wholeImage, 'the image shows the zoomed window');
+        });
+    });
 });
