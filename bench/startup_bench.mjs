@@ -1,6 +1,7 @@
 // Start-up benchmark of the desktop shell, against a floor.
 //
 //   node bench/startup_bench.mjs [--runs N] [--idle-ms MS] [--inspector]
+//                                [--variant NAME:VAR=VALUE,...]
 //                                [--program NAME=PATH ...]
 //
 // Starts build/zavrek and build/zavrek-bench-floor (a bare WebKitGTK window in
@@ -36,6 +37,7 @@ const { values: options } = parseArgs({
         'idle-ms': { type: 'string', default: '4000' },
         inspector: { type: 'boolean', default: false },
         program: { type: 'string', multiple: true, default: [] },
+        variant: { type: 'string', multiple: true, default: [] },
     },
 });
 
@@ -60,6 +62,13 @@ const programs = [
     ...options.program.map((spec) => {
         const [name, ...rest] = spec.split('=');
         return { name, path: path.resolve(rest.join('=')) };
+    }),
+    // NAME:VAR=VALUE,VAR=VALUE: build/zavrek again with variables a user
+    // could set, to compare rendering paths.
+    ...options.variant.map((spec) => {
+        const [name, ...rest] = spec.split(':');
+        const env = Object.fromEntries(rest.join(':').split(',').filter(Boolean).map((pair) => pair.split('=')));
+        return { name, path: path.join(BUILD_DIR, 'zavrek'), env };
     }),
 ];
 for (const file of [SAMPLER, ...programs.map((p) => p.path)]) {
@@ -182,6 +191,7 @@ async function measure(program) {
     if (port) env.WEBKIT_INSPECTOR_HTTP_SERVER = `127.0.0.1:${port}`;
     const idleMs = Number(options['idle-ms']);
     const started = Date.now();
+    Object.assign(env, program.env);
     const child = spawn(program.path, [], { env, detached: true, stdio: 'ignore' });
     const exited = new Promise((resolve) => child.once('exit', resolve));
     const screen = watchScreen(child.pid);

@@ -1,6 +1,7 @@
 // One keystroke in a grid rate field of the real window, under X:
 //
 //   node bench/window_keystroke_bench.mjs [--keys N] [--program NAME=PATH ...]
+//                                        [--variant NAME:VAR=VALUE,...]
 //
 // Starts build/zavrek (and any --program builds, in turns) as users launch it
 // but for WebKit's inspector server, which sets the page up and reads it. At
@@ -39,6 +40,7 @@ const { values: options } = parseArgs({
     options: {
         keys: { type: 'string', default: '9' },
         program: { type: 'string', multiple: true, default: [] },
+        variant: { type: 'string', multiple: true, default: [] },
     },
 });
 
@@ -60,6 +62,13 @@ const programs = [
     ...options.program.map((spec) => {
         const [name, ...rest] = spec.split('=');
         return { name, path: path.resolve(rest.join('=')) };
+    }),
+    // NAME:VAR=VALUE,VAR=VALUE: build/zavrek again with variables a user
+    // could set, to compare rendering paths.
+    ...options.variant.map((spec) => {
+        const [name, ...rest] = spec.split(':');
+        const env = Object.fromEntries(rest.join(':').split(',').filter(Boolean).map((pair) => pair.split('=')));
+        return { name, path: path.join(BUILD_DIR, 'zavrek'), env };
     }),
 ];
 for (const file of [SAMPLER, ...programs.map((p) => p.path)]) {
@@ -165,7 +174,7 @@ async function measureSize(program, interval, count) {
     const t = cleanupContext();
     try {
         const profile = await makeProfile(t);
-        const { app, window, page } = await openZavrek(t, profile, { program: program.path });
+        const { app, window, page } = await openZavrek(t, profile, { program: program.path, env: program.env });
         await waitFor('the first simulation', async () =>
             (await page.evaluate("document.querySelectorAll('#dataTableBody tr').length")) > 0 ? true : undefined,
         );

@@ -577,6 +577,7 @@ function appendCell(row, text) {
     const cell = document.createElement('td');
     cell.textContent = text;
     row.appendChild(cell);
+    return cell;
 }
 
 // Each model's column takes its colour from the model list, through one rule
@@ -594,10 +595,17 @@ function styleTableColumns() {
     document.head.appendChild(style);
 }
 
-// Rebuilt whole on every recompute, also while the section is closed. The
+// Rendered again on every recompute, also while the section is closed. The
 // rows carry no classes: the body's own class list styles the cells by column
-// and alternates the backgrounds, which keeps a 501-row rebuild cheap enough
-// for every keystroke.
+// and alternates the backgrounds. Rows already on the page are rewritten in
+// place, each cell's text only where it changed, and rows are added or removed
+// only when the timeline's length changes: in WebKit, a body of 501 new rows
+// cost some 30 ms of style and layout on every keystroke, new text in kept
+// cells almost nothing. What the table shows is the same either way.
+// The texts the table's cells show, row by row, with their cells: read back
+// from here, not from the page, to compare.
+let tableRows = [];
+
 function renderDataTable(simulationData) {
     const body = byId('dataTableBody');
     if (!body || !simulationData || !Array.isArray(simulationData.timeline)) {
@@ -605,19 +613,46 @@ function renderDataTable(simulationData) {
     }
     const { timeline } = simulationData;
     const series = MODEL_LIST.map((entry) => simulationData[entry.field]);
-    const rows = document.createDocumentFragment();
+    if (tableRows.length !== body.childElementCount || (tableRows.length > 0 && tableRows[0].row.parentNode !== body)) {
+        // Rows put there by anything else are not this table's to keep.
+        body.replaceChildren();
+        tableRows = [];
+    }
+    while (tableRows.length > timeline.length) {
+        tableRows.pop().row.remove();
+    }
+    const added = document.createDocumentFragment();
     for (let i = 0; i < timeline.length; i++) {
         const event = timeline[i] || {};
-        const row = document.createElement('tr');
-        appendCell(row, `${formatNumber(event.time)} min`);
-        appendCell(row, event.bolusMg === 0 ? '-' : formatNumber(event.bolusMg));
-        appendCell(row, formatNumber(event.infusionRate));
-        for (const points of series) {
-            appendCell(row, tableCpText(points, i));
+        const texts = [
+            `${formatNumber(event.time)} min`,
+            event.bolusMg === 0 ? '-' : formatNumber(event.bolusMg),
+            formatNumber(event.infusionRate),
+            ...series.map((points) => tableCpText(points, i)),
+        ];
+        if (i < tableRows.length) {
+            const kept = tableRows[i];
+            for (let c = 0; c < texts.length; c++) {
+                if (kept.texts[c] !== texts[c]) {
+                    // The cell's own text node changes; a new one per set
+                    // costs more.
+                    const text = kept.cells[c].firstChild;
+                    if (text && text.nodeType === Node.TEXT_NODE && !text.nextSibling) {
+                        text.data = texts[c];
+                    } else {
+                        kept.cells[c].textContent = texts[c];
+                    }
+                    kept.texts[c] = texts[c];
+                }
+            }
+            continue;
         }
-        rows.appendChild(row);
+        const row = document.createElement('tr');
+        const cells = texts.map((text) => appendCell(row, text));
+        tableRows.push({ row, cells, texts });
+        added.appendChild(row);
     }
-    body.replaceChildren(rows);
+    body.appendChild(added);
 }
 
 // ---------------------------------------------------------------- export
