@@ -30,14 +30,13 @@ async function typeDigits(page, count) {
     }
 }
 
-// Runs inside the page: where a keystroke's time goes. The chart's update and
-// the swap of the control table's rows are timed by wrapping them for the run;
-// the rest is the models, the grid and the building of the table's rows.
+// Runs inside the page: where a keystroke's time goes. The chart's update is
+// timed by wrapping it for the run; the rest is the models, the grid and the
+// control table. The style and layout that follow are timed apart.
 function breakdown({ count }) {
     const field = document.querySelector('#timelineGrid [data-field="perfRate"][data-idx="10"]');
     const chart = Chart.getChart('pkChart');
-    const body = document.getElementById('dataTableBody');
-    const timed = { chart: 0, table: 0, total: 0 };
+    const timed = { chart: 0, layout: 0, total: 0 };
     const wrap = (target, name, bucket) => {
         const original = target[name];
         target[name] = function (...args) {
@@ -51,17 +50,19 @@ function breakdown({ count }) {
         return () => delete target[name];
     };
     const unwrapChart = wrap(chart, 'update', 'chart');
-    const unwrapTable = wrap(body, 'replaceChildren', 'table');
     field.focus();
     for (let i = 0; i < count; i++) {
         field.value = String(1 + (i % 9));
         const start = performance.now();
         field.dispatchEvent(new Event('input', { bubbles: true }));
         timed.total += performance.now() - start;
+        // The style and layout the handler's changes leave for the next frame.
+        const flushed = performance.now();
+        void document.body.offsetHeight;
+        timed.layout += performance.now() - flushed;
     }
     unwrapChart();
-    unwrapTable();
-    return { chart: timed.chart / count, table: timed.table / count, rest: (timed.total - timed.chart - timed.table) / count };
+    return { chart: timed.chart / count, rest: (timed.total - timed.chart) / count, layout: timed.layout / count };
 }
 
 function inputDispatches(trace) {
@@ -122,8 +123,8 @@ try {
             );
         }
         console.log(
-            `  mean split (wall): chart update ${fmt(split.chart)}, control table rows swapped in ${fmt(split.table)},` +
-                ` the rest (models, grid, table rows built) ${fmt(split.rest)}`,
+            `  mean split (wall): chart update ${fmt(split.chart)}, the rest (models, grid, control table) ${fmt(split.rest)};` +
+                ` then style and layout ${fmt(split.layout)}`,
         );
     }
 } finally {

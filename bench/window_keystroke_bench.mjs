@@ -17,7 +17,7 @@
 //   in that second;
 // - the input handler in the page, from its first listener to its last.
 // A run of synthetic input events then splits the handler's time between the
-// chart's update, the swap of the control table's rows and the rest.
+// chart's update and the rest, and times the style and layout they leave.
 // Runs under the current X display, or under its own Xvfb when there is none.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
@@ -107,8 +107,7 @@ const BREAKDOWN = `(() => {
     const count = 10;
     const field = document.querySelector(${JSON.stringify(FIELD)});
     const chart = Chart.getChart('pkChart');
-    const body = document.getElementById('dataTableBody');
-    const timed = { chart: 0, table: 0, total: 0 };
+    const timed = { chart: 0, layout: 0, total: 0 };
     const wrap = (target, name, bucket) => {
         const original = target[name];
         target[name] = function (...args) {
@@ -118,17 +117,19 @@ const BREAKDOWN = `(() => {
         return () => delete target[name];
     };
     const unwrapChart = wrap(chart, 'update', 'chart');
-    const unwrapTable = wrap(body, 'replaceChildren', 'table');
     field.focus();
     for (let i = 0; i < count; i++) {
         field.value = String(1 + (i % 9));
         const start = performance.now();
         field.dispatchEvent(new Event('input', { bubbles: true }));
         timed.total += performance.now() - start;
+        // The style and layout the handler's changes leave for the next frame.
+        const flushed = performance.now();
+        void document.body.offsetHeight;
+        timed.layout += performance.now() - flushed;
     }
     unwrapChart();
-    unwrapTable();
-    return { chart: timed.chart / count, table: timed.table / count, rest: (timed.total - timed.chart - timed.table) / count };
+    return { chart: timed.chart / count, rest: (timed.total - timed.chart) / count, layout: timed.layout / count };
 })()`;
 
 function startSampler(pid, rect) {
@@ -258,7 +259,7 @@ for (const [points, interval, count] of sizes) {
             `${program.name.padEnd(8)} ${String(points).padStart(3)} points  key -> chart on screen ${of('latency').toFixed(0).padStart(4)} ms` +
                 `  frames on screen ${of('screenFps').toFixed(0).padStart(3)}/s  rAF ${of('pageFps').toFixed(0).padStart(3)}/s` +
                 `  handler ${of('handler').toFixed(1).padStart(5)} ms` +
-                `  (split: chart update ${split.chart.toFixed(1)} ms, table rows swapped in ${split.table.toFixed(1)} ms, rest ${split.rest.toFixed(1)} ms)`,
+                `  (split: chart update ${split.chart.toFixed(1)} ms, rest ${split.rest.toFixed(1)} ms, then style and layout ${split.layout.toFixed(1)} ms)`,
         );
     }
 }
