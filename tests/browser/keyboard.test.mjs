@@ -132,20 +132,24 @@ describe('pasting a column', () => {
         await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
         await page.evaluate((value) => navigator.clipboard.writeText(value), text);
         await page.locator(selector).click();
+        // Every recompute updates the chart once: its updates are counted.
         await page.evaluate(() => {
-            window.__tableRebuilds = 0;
-            new MutationObserver((records) => {
-                window.__tableRebuilds += records.length;
-            }).observe(document.getElementById('dataTableBody'), { childList: true });
+            window.__recomputes = 0;
+            const chart = Chart.getChart('pkChart');
+            const update = chart.update;
+            chart.update = function (...args) {
+                window.__recomputes += 1;
+                return update.apply(this, args);
+            };
         });
         await page.keyboard.press('Control+V');
-        return page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(window.__tableRebuilds), 50)));
+        return page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(window.__recomputes), 50)));
     }
 
     test('ten values with decimal commas from a spreadsheet fill ten points in one recompute', async () => {
         await withWorkspace(suite, async (page) => {
-            const rebuilds = await pasteInto(page, rateField(3), `${TEN.join('\r\n')}\r\n`);
-            assert.equal(rebuilds, 1);
+            const recomputes = await pasteInto(page, rateField(3), `${TEN.join('\r\n')}\r\n`);
+            assert.equal(recomputes, 1);
             const rows = await tableRows(page);
             assert.deepEqual(
                 rows.slice(2, 15).map((row) => row[2]),
