@@ -602,8 +602,9 @@ function styleTableColumns() {
 // only when the timeline's length changes: in WebKit, a body of 501 new rows
 // cost some 30 ms of style and layout on every keystroke, new text in kept
 // cells almost nothing. What the table shows is the same either way.
-// The texts the table's cells show, row by row, with their cells: read back
-// from here, not from the page, to compare.
+//
+// Each row on the page with its cells and the texts they show, compared here
+// rather than read back from the page.
 let tableRows = [];
 
 function renderDataTable(simulationData) {
