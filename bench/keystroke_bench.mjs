@@ -14,55 +14,22 @@
 // events splits the handler's time between its parts.
 import { startSuite } from '../tests/browser/harness.mjs';
 import { setResolution } from '../tests/browser/workspace.mjs';
+import { keystrokeSplit } from './keystroke_split.mjs';
 
 const KEYSTROKES = Number(process.argv[2]) || 120;
+const FIELD = '#timelineGrid [data-field="perfRate"][data-idx="10"]';
 const GAP_MS = 60;
 const BUDGET_MS = 8;
 const FRAME_MS = 1000 / 60;
 
 async function typeDigits(page, count) {
-    const field = page.locator('#timelineGrid [data-field="perfRate"][data-idx="10"]');
+    const field = page.locator(FIELD);
     await field.click();
     for (let i = 0; i < count; i++) {
         await page.keyboard.press('Control+A');
         await page.keyboard.press(String(1 + (i % 9)));
         await page.waitForTimeout(GAP_MS);
     }
-}
-
-// Runs inside the page: where a keystroke's time goes. The chart's update is
-// timed by wrapping it for the run; the rest is the models, the grid and the
-// control table. The style and layout that follow are timed apart.
-function breakdown({ count }) {
-    const field = document.querySelector('#timelineGrid [data-field="perfRate"][data-idx="10"]');
-    const chart = Chart.getChart('pkChart');
-    const timed = { chart: 0, layout: 0, total: 0 };
-    const wrap = (target, name, bucket) => {
-        const original = target[name];
-        target[name] = function (...args) {
-            const start = performance.now();
-            try {
-                return original.apply(this, args);
-            } finally {
-                timed[bucket] += performance.now() - start;
-            }
-        };
-        return () => delete target[name];
-    };
-    const unwrapChart = wrap(chart, 'update', 'chart');
-    field.focus();
-    for (let i = 0; i < count; i++) {
-        field.value = String(1 + (i % 9));
-        const start = performance.now();
-        field.dispatchEvent(new Event('input', { bubbles: true }));
-        timed.total += performance.now() - start;
-        // The style and layout the handler's changes leave for the next frame.
-        const flushed = performance.now();
-        void document.body.offsetHeight;
-        timed.layout += performance.now() - flushed;
-    }
-    unwrapChart();
-    return { chart: timed.chart / count, rest: (timed.total - timed.chart) / count, layout: timed.layout / count };
 }
 
 function inputDispatches(trace) {
@@ -100,7 +67,7 @@ try {
         if (dispatches.length < KEYSTROKES) {
             throw new Error(`traced ${dispatches.length} input events for ${KEYSTROKES} keystrokes`);
         }
-        const split = await page.evaluate(breakdown, { count: 60 });
+        const split = await page.evaluate(keystrokeSplit, { selector: FIELD, count: 60 });
         results.push({
             points,
             wall: summarise(dispatches.map((d) => d.wall)),

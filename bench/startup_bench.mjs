@@ -22,7 +22,7 @@
 // --program adds other builds to the turns (for example an earlier zavrek).
 // Runs under the current X display, or under its own Xvfb when there is none.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
@@ -30,6 +30,7 @@ import readline from 'node:readline';
 import { parseArgs } from 'node:util';
 import { BUILD_DIR, Page, descendants, sleep, waitFor } from '../tests/window/harness.mjs';
 import { freePort } from '../tests/support/ports.mjs';
+import { benchPrograms } from './programs.mjs';
 
 const { values: options } = parseArgs({
     options: {
@@ -56,27 +57,14 @@ const ON_SCREEN_SHARE = 0.97;
 // a window without it has not shown its page yet, however still it stands.
 const PAGE_COLOUR = '0f172a';
 const PAGE_COLOUR_SHARE = 0.05;
-const programs = [
-    { name: 'zavrek', path: path.join(BUILD_DIR, 'zavrek') },
-    { name: 'floor', path: path.join(BUILD_DIR, 'zavrek-bench-floor') },
-    ...options.program.map((spec) => {
-        const [name, ...rest] = spec.split('=');
-        return { name, path: path.resolve(rest.join('=')) };
-    }),
-    // NAME:VAR=VALUE,VAR=VALUE: build/zavrek again with variables a user
-    // could set, to compare rendering paths.
-    ...options.variant.map((spec) => {
-        const [name, ...rest] = spec.split(':');
-        const env = Object.fromEntries(rest.join(':').split(',').filter(Boolean).map((pair) => pair.split('=')));
-        return { name, path: path.join(BUILD_DIR, 'zavrek'), env };
-    }),
-];
-for (const file of [SAMPLER, ...programs.map((p) => p.path)]) {
-    if (!existsSync(file)) {
-        console.error(`${file} is missing: build first (cmake --build build)`);
-        process.exit(1);
-    }
-}
+const programs = benchPrograms(
+    [
+        { name: 'zavrek', path: path.join(BUILD_DIR, 'zavrek') },
+        { name: 'floor', path: path.join(BUILD_DIR, 'zavrek-bench-floor') },
+    ],
+    options,
+    [SAMPLER],
+);
 
 function kibFromProc(file, field) {
     try {

@@ -20,7 +20,6 @@
 // chart's update and the rest, and times the style and layout they leave.
 // Runs under the current X display, or under its own Xvfb when there is none.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
@@ -35,6 +34,8 @@ import {
     typeText,
     waitFor,
 } from '../tests/window/harness.mjs';
+import { benchPrograms } from './programs.mjs';
+import { keystrokeSplit } from './keystroke_split.mjs';
 
 const { values: options } = parseArgs({
     options: {
@@ -57,26 +58,7 @@ const SAMPLER = path.join(BUILD_DIR, 'zavrek-bench-screen-sampler');
 const FIELD = '#timelineGrid [data-field="perfRate"][data-idx="10"]';
 const ANIMATION_MS = 1000;
 const SETTLE_MS = 1600;
-const programs = [
-    { name: 'zavrek', path: path.join(BUILD_DIR, 'zavrek') },
-    ...options.program.map((spec) => {
-        const [name, ...rest] = spec.split('=');
-        return { name, path: path.resolve(rest.join('=')) };
-    }),
-    // NAME:VAR=VALUE,VAR=VALUE: build/zavrek again with variables a user
-    // could set, to compare rendering paths.
-    ...options.variant.map((spec) => {
-        const [name, ...rest] = spec.split(':');
-        const env = Object.fromEntries(rest.join(':').split(',').filter(Boolean).map((pair) => pair.split('=')));
-        return { name, path: path.join(BUILD_DIR, 'zavrek'), env };
-    }),
-];
-for (const file of [SAMPLER, ...programs.map((p) => p.path)]) {
-    if (!existsSync(file)) {
-        console.error(`${file} is missing: build first (cmake --build build)`);
-        process.exit(1);
-    }
-}
+const programs = benchPrograms([{ name: 'zavrek', path: path.join(BUILD_DIR, 'zavrek') }], options, [SAMPLER]);
 
 // node:test's context, enough for the harness's clean-up hooks.
 function cleanupContext() {
@@ -99,37 +81,6 @@ const INSTRUMENT = `(() => {
     window.addEventListener('input', () => { start = performance.now(); }, true);
     window.addEventListener('input', () => { log.inputs.push(performance.now() - start); }, false);
     return true;
-})()`;
-
-// Runs inside the page: where a keystroke's time goes, with synthetic input
-// events (as bench/keystroke_bench.mjs does in Chromium).
-const BREAKDOWN = `(() => {
-    const count = 10;
-    const field = document.querySelector(${JSON.stringify(FIELD)});
-    const chart = Chart.getChart('pkChart');
-    const timed = { chart: 0, layout: 0, total: 0 };
-    const wrap = (target, name, bucket) => {
-        const original = target[name];
-        target[name] = function (...args) {
-            const start = performance.now();
-            try { return original.apply(this, args); } finally { timed[bucket] += performance.now() - start; }
-        };
-        return () => delete target[name];
-    };
-    const unwrapChart = wrap(chart, 'update', 'chart');
-    field.focus();
-    for (let i = 0; i < count; i++) {
-        field.value = String(1 + (i % 9));
-        const start = performance.now();
-        field.dispatchEvent(new Event('input', { bubbles: true }));
-        timed.total += performance.now() - start;
-        // The style and layout the handler's changes leave for the next frame.
-        const flushed = performance.now();
-        void document.body.offsetHeight;
-        timed.layout += performance.now() - flushed;
-    }
-    unwrapChart();
-    return { chart: timed.chart / count, rest: (timed.total - timed.chart) / count, layout: timed.layout / count };
 })()`;
 
 function startSampler(pid, rect) {
@@ -223,7 +174,7 @@ async function measureSize(program, interval, count) {
             const handler = await page.evaluate('window.__bench.inputs.at(-1)', 30000);
             samples.push({ latency: shownAt - keyAt, screenFps: inAnimation.length, pageFps: frames, handler });
         }
-        const split = await page.evaluate(BREAKDOWN, 120000);
+        const split = await page.evaluate(`(${keystrokeSplit})(${JSON.stringify({ selector: FIELD, count: 10 })})`, 120000);
         return { samples, split };
     } finally {
         await t.cleanUp();

@@ -1,0 +1,29 @@
+// The builds a window benchmark runs in turns: its own, then any --program
+// NAME=PATH, then any --variant NAME:VAR=VALUE,... (build/zavrek again with
+// variables a user could set, to compare rendering paths; each run is
+// labelled with its NAME). Exits when a file the run needs is missing.
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { BUILD_DIR } from '../tests/window/harness.mjs';
+
+export function benchPrograms(own, options, needed = []) {
+    const programs = [
+        ...own,
+        ...options.program.map((spec) => {
+            const [name, ...rest] = spec.split('=');
+            return { name, path: path.resolve(rest.join('=')) };
+        }),
+        ...options.variant.map((spec) => {
+            const [name, ...rest] = spec.split(':');
+            const env = Object.fromEntries(rest.join(':').split(',').filter(Boolean).map((pair) => pair.split('=')));
+            return { name, path: path.join(BUILD_DIR, 'zavrek'), env };
+        }),
+    ];
+    for (const file of [...needed, ...programs.map((p) => p.path)]) {
+        if (!existsSync(file)) {
+            console.error(`${file} is missing: build first (cmake --build build)`);
+            process.exit(1);
+        }
+    }
+    return programs;
+}
