@@ -2,6 +2,7 @@
 // NAME=PATH, then any --variant NAME:VAR=VALUE,... (build/zavrek again with
 // variables a user could set, to compare rendering paths; each run is
 // labelled with its NAME). Exits when a file the run needs is missing.
+import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { BUILD_DIR } from '../tests/window/harness.mjs';
@@ -26,4 +27,16 @@ export function benchPrograms(own, options, needed = []) {
         }
     }
     return programs;
+}
+
+// Without a display the benchmark runs itself again under its own Xvfb, one
+// that does not reset between the programs it starts and closes in turn.
+export function runUnderOwnDisplayWhenNone() {
+    if (process.env.DISPLAY) {
+        return;
+    }
+    const result = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24 -noreset', process.execPath, ...process.argv.slice(1)], {
+        stdio: 'inherit',
+    });
+    process.exit(result.status ?? 1);
 }

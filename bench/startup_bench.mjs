@@ -21,7 +21,7 @@
 // server is a variable users do not set, so it is off by default).
 // --program adds other builds to the turns (for example an earlier zavrek).
 // Runs under the current X display, or under its own Xvfb when there is none.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
@@ -30,7 +30,7 @@ import readline from 'node:readline';
 import { parseArgs } from 'node:util';
 import { BUILD_DIR, Page, descendants, sleep, waitFor } from '../tests/window/harness.mjs';
 import { freePort } from '../tests/support/ports.mjs';
-import { benchPrograms } from './programs.mjs';
+import { benchPrograms, runUnderOwnDisplayWhenNone } from './programs.mjs';
 
 const { values: options } = parseArgs({
     options: {
@@ -42,14 +42,7 @@ const { values: options } = parseArgs({
     },
 });
 
-if (!process.env.DISPLAY) {
-    const result = spawnSync(
-        'xvfb-run',
-        ['-a', '-s', '-screen 0 1920x1080x24', process.execPath, ...process.argv.slice(1)],
-        { stdio: 'inherit' },
-    );
-    process.exit(result.status ?? 1);
-}
+runUnderOwnDisplayWhenNone();
 
 const SAMPLER = path.join(BUILD_DIR, 'zavrek-bench-screen-sampler');
 const ON_SCREEN_SHARE = 0.97;

@@ -19,7 +19,7 @@
 // A run of synthetic input events then splits the handler's time between the
 // chart's update and the rest, and times the style and layout they leave.
 // Runs under the current X display, or under its own Xvfb when there is none.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
@@ -34,7 +34,7 @@ import {
     typeText,
     waitFor,
 } from '../tests/window/harness.mjs';
-import { benchPrograms } from './programs.mjs';
+import { benchPrograms, runUnderOwnDisplayWhenNone } from './programs.mjs';
 import { keystrokeSplit } from './keystroke_split.mjs';
 
 const { values: options } = parseArgs({
@@ -45,14 +45,7 @@ const { values: options } = parseArgs({
     },
 });
 
-if (!process.env.DISPLAY) {
-    const result = spawnSync(
-        'xvfb-run',
-        ['-a', '-s', '-screen 0 1920x1080x24', process.execPath, ...process.argv.slice(1)],
-        { stdio: 'inherit' },
-    );
-    process.exit(result.status ?? 1);
-}
+runUnderOwnDisplayWhenNone();
 
 const SAMPLER = path.join(BUILD_DIR, 'zavrek-bench-screen-sampler');
 const FIELD = '#timelineGrid [data-field="perfRate"][data-idx="10"]';

@@ -147,6 +147,7 @@ export async function startZavrek(t, profile, { env = {}, args = [], inspector =
         pid: child.pid,
         port,
         exited,
+        ended: () => child.exitCode !== null || child.signalCode !== null,
         stderr: () => stderr,
         // Remembered while the program runs, to check later that none outlive it.
         processTree: () => {
@@ -202,10 +203,13 @@ export async function windowName(id) {
 }
 
 // The main window: the visible window of the program titled exactly "Zavrek".
+// A program that ends before showing it fails the wait at once, with what it
+// printed, instead of after the whole timeout.
 export async function mainWindow(app, timeoutMs = START_TIMEOUT_MS) {
-    return waitFor(
+    const found = await waitFor(
         'the Zavrek window',
         async () => {
+            if (app.ended()) return { ended: true };
             let ids;
             try {
                 ids = (await xdotool('search', '--onlyvisible', '--name', '^Zavrek$')).split('\n');
@@ -219,6 +223,11 @@ export async function mainWindow(app, timeoutMs = START_TIMEOUT_MS) {
         },
         { timeoutMs },
     );
+    if (typeof found === 'object') {
+        const { code, signal } = await app.exited;
+        throw new Error(`the program ended (${signal ?? `exit code ${code}`}) before its window showed: ${app.stderr().trim()}`);
+    }
+    return found;
 }
 
 // Client size and position as xwininfo reports them.
