@@ -73,6 +73,8 @@ TEST(RenderingPlan, SoftwarePathsOnlyWithoutAGpuAndWithoutTheUsersChoice) {
     }
 }
 
+// The facts stand for a user's own environment; nothing is launched here, and
+// no launch by a test or benchmark sets these variables.
 TEST(RenderingPlan, ReasonNamesWhatWasKept) {
     const auto plan = plan_rendering({.render_node_present = false,
                                       .gsk_renderer = "ngl",

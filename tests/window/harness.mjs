@@ -205,11 +205,13 @@ export async function windowName(id) {
 // The main window: the visible window of the program titled exactly "Zavrek".
 // A program that ends before showing it fails the wait at once, with what it
 // printed, instead of after the whole timeout.
+const ENDED = Symbol('the program ended');
+
 export async function mainWindow(app, timeoutMs = START_TIMEOUT_MS) {
     const found = await waitFor(
         'the Zavrek window',
         async () => {
-            if (app.ended()) return { ended: true };
+            if (app.ended()) return ENDED;
             let ids;
             try {
                 ids = (await xdotool('search', '--onlyvisible', '--name', '^Zavrek$')).split('\n');
@@ -223,7 +225,7 @@ export async function mainWindow(app, timeoutMs = START_TIMEOUT_MS) {
         },
         { timeoutMs },
     );
-    if (typeof found === 'object') {
+    if (found === ENDED) {
         const { code, signal } = await app.exited;
         throw new Error(`the program ended (${signal ?? `exit code ${code}`}) before its window showed: ${app.stderr().trim()}`);
     }
