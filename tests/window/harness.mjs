@@ -406,13 +406,18 @@ export class Page {
         return text === undefined ? undefined : JSON.parse(text);
     }
 
-    // Resolves once the start document (or whatever is shown) has loaded.
+    // Resolves once the start document (or whatever is shown) has loaded as
+    // the program sees it. A readyState of "complete" comes before the load
+    // event, and the web process tells the program the load finished only
+    // after that event; a test that acts in between (killing the web process,
+    // say) would meet a program still starting. Once loadEventEnd is set, that
+    // message has been sent, ahead of anything the test does next.
     async loaded(timeoutMs = START_TIMEOUT_MS) {
-        return waitFor(
-            'the document to load',
-            async () => ((await this.evaluate('document.readyState', 3000)) === 'complete' ? true : undefined),
-            { timeoutMs },
-        );
+        const finished = `document.readyState === 'complete' &&
+            (performance.getEntriesByType('navigation')[0]?.loadEventEnd ?? 1) > 0`;
+        return waitFor('the document to load', async () => ((await this.evaluate(finished, 3000)) === true ? true : undefined), {
+            timeoutMs,
+        });
     }
 
     close() {

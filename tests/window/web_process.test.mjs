@@ -44,7 +44,10 @@ test('a web process that dies later: the document comes back and stored values a
     const before = webProcesses(app.pid);
     for (const pid of before) process.kill(pid, 'SIGKILL');
 
-    await waitFor('a new web process', () => webProcesses(app.pid).some((pid) => !before.includes(pid)));
+    await waitFor('a new web process', () => {
+        if (app.ended()) throw new Error(`the program ended instead: ${app.stderr().trim()}`);
+        return webProcesses(app.pid).some((pid) => !before.includes(pid));
+    });
     const again = await Page.connect(app);
     t.after(() => again.close());
     await waitFor('the document to come back', async () => {
