@@ -8,6 +8,7 @@
 #include "gtk/navigation.hpp"
 #include "gtk/rendering.hpp"
 #include "gtk/scheme.hpp"
+#include "gtk/software_frames.hpp"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -31,6 +32,8 @@ struct Shell {
     gtk::ObjectPtr<WebKitWebContext> context{};
     gtk::ObjectPtr<WebKitNetworkSession> session{};
     gtk::ObjectPtr<GdkTexture> icon{};
+    gtk::SurfacePtr frame_pool{}; // while the window is realized
+    guint frame_pool_timer = 0;
     gtk::FilePickers picker{};
     bool document_loaded = false;
     std::string failure{};
@@ -85,11 +88,33 @@ void stop_watching_engine_start(Shell& shell) {
     }
 }
 
+void hold_frame_pool(gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    shell->frame_pool_timer = 0;
+    if (shell->window != nullptr && gtk_widget_get_realized(GTK_WIDGET(shell->window))) {
+        shell->frame_pool = gtk::hold_frame_pool(shell->window);
+    }
+}
+
+void release_frame_pool(GtkWidget*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (shell->frame_pool_timer != 0) {
+        g_source_remove(shell->frame_pool_timer);
+        shell->frame_pool_timer = 0;
+    }
+    shell->frame_pool.reset();
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_FINISHED) {
         auto* shell = static_cast<Shell*>(data);
         shell->document_loaded = true;
         stop_watching_engine_start(*shell);
+        // Taking the pool costs the window tens of milliseconds, so it waits
+        // until the page is on screen; nobody types a dose in the first second.
+        if (!shell->frame_pool && shell->frame_pool_timer == 0) {
+            shell->frame_pool_timer = g_timeout_add_once(1000, hold_frame_pool, shell);
+        }
     }
 }
 
@@ -201,6 +226,7 @@ void open_window(GtkApplication* application, gpointer data) {
 
     shell->icon = make_icon(options.icon);
     g_signal_connect_after(shell->window, "realize", G_CALLBACK(show_icon), shell);
+    g_signal_connect(shell->window, "unrealize", G_CALLBACK(release_frame_pool), shell);
     g_signal_connect(shell->window, "destroy", G_CALLBACK(forget_window), shell);
     size_window_around_view(shell->window, GTK_WIDGET(shell->view), options.inner_width,
                             options.inner_height);
@@ -241,6 +267,9 @@ Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, Fail
         }
     }
     gtk::log_rendering_plan(rendering);
+    if (!rendering.hardware_gpu) {
+        gtk::keep_frame_buffers_in_heap();
+    }
 
     Shell shell{
         .options = options, .serve = serve, .fail_start = fail_start, .rendering = rendering};
