@@ -1,0 +1,86 @@
+// What the page draws must be what the window shows: a frame drawn in
+// software passes through the program's heap and the X server's shared memory
+// on its way to the screen, and memory reused from frame to frame must never
+// show an older frame.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { test } from 'node:test';
+import { promisify } from 'node:util';
+import { focusByClick, makeProfile, openZavrek, typeText, waitFor } from './harness.mjs';
+
+const run = promisify(execFile);
+
+// The rows of the chart the window shows (a field scrolled into view may have
+// put the page's sticky header over the chart's top), and what the page drew
+// there: RGBA bytes, one canvas pixel per screen pixel, the web view filling
+// the window.
+const CHART = `(() => {
+    const canvas = document.getElementById('pkChart');
+    const box = canvas.getBoundingClientRect();
+    const x = Math.round(box.x);
+    const shown = (y) => [x + 2, x + canvas.width - 2].every((px) => document.elementFromPoint(px, y) === canvas);
+    let y = Math.max(0, Math.round(box.y));
+    while (y < innerHeight && !shown(y)) y++;
+    // The header's shadow falls a little way below it.
+    if (y > Math.max(0, Math.round(box.y))) y += 32;
+    const top = y - Math.round(box.y);
+    const height = Math.min(canvas.height, innerHeight - Math.round(box.y)) - top;
+    const { data } = canvas.getContext('2d').getImageData(0, top, canvas.width, Math.max(height, 1));
+    return { x, y, width: canvas.width, height, rgba: Array.from(data) };
+})()`;
+
+// The same rectangle as the X server shows it: RGB bytes.
+async function onScreen(window, { x, y, width, height }) {
+    const { stdout } = await run('import', ['-window', window, '-crop', `${width}x${height}+${x}+${y}`, '-depth', '8', 'rgb:-'], {
+        encoding: 'buffer',
+        maxBuffer: 64 << 20,
+    });
+    assert.equal(stdout.length, width * height * 3, `the whole chart was read: ${x},${y} ${width}x${height}`);
+    return stdout;
+}
+
+// Opaque pixels of the drawing (curves, bands, grid, axes; not the edges
+// blended with the panel behind), and how many of them the screen shows in
+// another colour.
+function compare(chart, screen) {
+    let opaque = 0;
+    let different = 0;
+    for (let p = 0; p < chart.width * chart.height; p++) {
+        if (chart.rgba[p * 4 + 3] !== 255) continue;
+        opaque++;
+        let distance = 0;
+        for (let c = 0; c < 3; c++) distance += Math.abs(chart.rgba[p * 4 + c] - screen[p * 3 + c]);
+        if (distance > 12) different++;
+    }
+    return { opaque, different };
+}
+
+test('after each dose the window shows the curves the chart drew, not an earlier frame', async (t) => {
+    const profile = await makeProfile(t);
+    const { window, page } = await openZavrek(t, profile);
+    await waitFor('the first simulation', async () => ((await page.evaluate("document.querySelectorAll('#dataTableBody tr').length")) > 0 ? true : undefined));
+    assert.equal(await page.evaluate('devicePixelRatio'), 1);
+
+    const field = '#timelineGrid [data-field="bolusMg"][data-idx="0"]';
+    let previous;
+    for (const dose of ['35', '0', '70']) {
+        await focusByClick(window, page, field);
+        await typeText(window, dose);
+        await waitFor('the animation to end', async () => (await page.evaluate(`!Chart.animator.running(Chart.getChart('pkChart'))`)) || undefined);
+        const chart = await page.evaluate(CHART);
+        assert.ok(chart.height > 100, `${chart.height} rows of the chart in view`);
+        // The last frame reaches the screen a moment after it is drawn.
+        let last;
+        await waitFor(`the ${dose} mg curves on screen`, async () => {
+            const shot = await onScreen(window, chart);
+            last = compare(chart, shot);
+            return last.different === 0 || undefined;
+        }).catch((error) => {
+            throw new Error(last ? `${error.message}: ${last.different} of ${last.opaque} drawn pixels differ on screen` : error.message);
+        });
+        assert.ok(last.opaque > (chart.width * chart.height) / 2, 'the bands fill the plot');
+        // Each dose drew something else, so the screen changed with it.
+        if (previous) assert.notDeepEqual(chart.rgba, previous);
+        previous = chart.rgba;
+    }
+});
