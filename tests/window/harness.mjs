@@ -27,6 +27,10 @@ const START_TIMEOUT_MS = 60000;
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Thrown by a probe when what it waits for can no longer come: the wait
+// fails at once with it, instead of polling out its time.
+export class WaitGivenUp extends Error {}
+
 // Polls `probe` until it returns something other than undefined/false, or
 // fails after `timeoutMs` saying what it waited for.
 export async function waitFor(what, probe, { timeoutMs = 15000, intervalMs = 100 } = {}) {
@@ -39,6 +43,7 @@ export async function waitFor(what, probe, { timeoutMs = 15000, intervalMs = 100
                 return value;
             }
         } catch (error) {
+            if (error instanceof WaitGivenUp) throw error;
             lastError = error;
         }
         if (Date.now() > deadline) {
@@ -202,16 +207,20 @@ export async function windowName(id) {
     return xdotool('getwindowname', id);
 }
 
-// The main window: the visible window of the program titled exactly "Zavrek".
-// A program that ends before showing it fails the wait at once, with what it
-// printed, instead of after the whole timeout.
-const ENDED = Symbol('the program ended');
+// For a probe: gives up its wait once the program has ended, saying how it
+// ended and what it printed.
+export async function giveUpIfEnded(app, instead) {
+    if (!app.ended()) return;
+    const { code, signal } = await app.exited;
+    throw new WaitGivenUp(`the program ended (${signal ?? `exit code ${code}`}) ${instead}: ${app.stderr().trim()}`);
+}
 
+// The main window: the visible window of the program titled exactly "Zavrek".
 export async function mainWindow(app, timeoutMs = START_TIMEOUT_MS) {
-    const found = await waitFor(
+    return waitFor(
         'the Zavrek window',
         async () => {
-            if (app.ended()) return ENDED;
+            await giveUpIfEnded(app, 'before its window showed');
             let ids;
             try {
                 ids = (await xdotool('search', '--onlyvisible', '--name', '^Zavrek$')).split('\n');
@@ -225,11 +234,6 @@ export async function mainWindow(app, timeoutMs = START_TIMEOUT_MS) {
         },
         { timeoutMs },
     );
-    if (found === ENDED) {
-        const { code, signal } = await app.exited;
-        throw new Error(`the program ended (${signal ?? `exit code ${code}`}) before its window showed: ${app.stderr().trim()}`);
-    }
-    return found;
 }
 
 // Client size and position as xwininfo reports them.

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { ORIGIN, Page, descendants, exitOf, mainWindow, makeProfile, openZavrek, sleep, startZavrek, waitFor } from './harness.mjs';
+import { ORIGIN, Page, descendants, exitOf, giveUpIfEnded, mainWindow, makeProfile, openZavrek, sleep, startZavrek, waitFor } from './harness.mjs';
 
 function webProcesses(pid) {
     return descendants(pid).filter((each) => {
@@ -44,8 +44,8 @@ test('a web process that dies later: the document comes back and stored values a
     const before = webProcesses(app.pid);
     for (const pid of before) process.kill(pid, 'SIGKILL');
 
-    await waitFor('a new web process', () => {
-        if (app.ended()) throw new Error(`the program ended instead: ${app.stderr().trim()}`);
+    await waitFor('a new web process', async () => {
+        await giveUpIfEnded(app, 'instead of starting a new web process');
         return webProcesses(app.pid).some((pid) => !before.includes(pid));
     });
     const again = await Page.connect(app);
