@@ -9,7 +9,6 @@ import {
     INFUSION_UNITS,
     MODES,
     formatNumber,
-    generateSimulationData,
     processTimelineEvents,
     readDecimalText,
     weightOrDefault,
@@ -32,6 +31,9 @@ import { initPrintReport } from './printReport.js';
 import { initChartImage } from './chartImage.js';
 import { nameGridFields, wireGridKeys } from './gridKeys.js';
 import { describeChart } from './chartText.js';
+import { simulateSchedule } from './doseLimits.js';
+import { showDoseMarks } from './doseMarks.js';
+import { createKeystrokeSchedule } from './keystrokeSchedule.js';
 
 export const THEMES = ['dark', 'light', 'monokai'];
 export const THEME_STORAGE_KEY = 'zavrek_theme';
@@ -46,6 +48,9 @@ let timespanCount = 60;
 let timelineInputs = buildTimelineInputs(timerMin, timespanCount);
 let currentSimulationData = null;
 let pkChart = null;
+// The rows as the last recompute ran them: what was typed, less what is no
+// dose. What a case keeps.
+let scheduledRows = timelineInputs;
 
 // The grid's fields by row index, kept from the last build so a recompute
 // does not have to query a thousand elements again, with what the grid last
@@ -138,6 +143,9 @@ function initChart() {
                 annotation: { annotations: {} },
                 zoom: zoomPluginOptions(),
             },
+            transitions: {
+                [CONTINUED_UPDATE]: { animation: { duration: 0 } },
+            },
         },
         plugins: [zoneLabelFitting],
     });
@@ -176,6 +184,24 @@ function buildDatasets(results) {
     return datasets;
 }
 
+// Whether two lists of datasets draw the same curves.
+function sameCurves(shown, next) {
+    if (!Array.isArray(shown) || shown.length !== next.length) {
+        return false;
+    }
+    return next.every((dataset, i) => {
+        const before = shown[i];
+        if (!before || before.label !== dataset.label || before.data.length !== dataset.data.length) {
+            return false;
+        }
+        return dataset.data.every((value, j) => Object.is(value, before.data[j]));
+    });
+}
+
+// The update mode of a chart already in motion: no animation of its own, so
+// the library carries each moving value on over the time its motion has left.
+const CONTINUED_UPDATE = 'continued';
+
 // ---------------------------------------------------------------- controls
 
 // Empty, unreadable or 0 falls back to 70 kg; a negative weight is kept and
@@ -196,35 +222,110 @@ function isModelSelected(checkboxId) {
     return box ? box.checked : true;
 }
 
+// A keystroke simulates the case at once (cheap), and asks for its views
+// (the chart, the grid, the table: costly to show), which follow once for
+// however many keys arrived (see keystrokeSchedule).
+const keystrokeRecompute = createKeystrokeSchedule(() => showSimulation({ keystrokes: true }));
+
+// While keys wait for their recompute, the workspace says it is being
+// updated: what it shows is about to change.
+function showBusy(busy) {
+    const workspace = document.querySelector('main');
+    if (!workspace || workspace.hasAttribute('aria-busy') === busy) {
+        return;
+    }
+    if (busy) {
+        workspace.setAttribute('aria-busy', 'true');
+    } else {
+        workspace.removeAttribute('aria-busy');
+    }
+}
+
+export function requestSimulation() {
+    keystrokeRecompute.request();
+    showBusy(true);
+}
+
+/** Runs a requested recompute now: for anything that reads the case or its results. */
+export function flushSimulation() {
+    keystrokeRecompute.flush();
+}
+
+// After keystrokes, the chart is only touched when its curves changed (a
+// name, or a dose that moves no curve, leaves it alone), and then shows the
+// new curves at once: a second of animation frames after every key kept the
+// page too busy to take the next key in time on a slow machine. Every other
+// change (a mode, a model, a unit, a language, a new timeline, a reset)
+// redraws with the library's animation; one that arrives while the curves are
+// still moving carries them on from where they are, ending with the motion
+// under way instead of starting another second of frames.
+function showCurves(results, keystrokes) {
+    const datasets = buildDatasets(results);
+    if (keystrokes && sameCurves(pkChart.data.datasets, datasets)) {
+        return false;
+    }
+    pkChart.data.datasets = datasets;
+    adjustChartYScale(pkChart, currentMode, datasets);
+    if (keystrokes) {
+        // A motion still under way would carry on towards the old curves.
+        pkChart.stop();
+        pkChart.update('none');
+        return true;
+    }
+    const moving = typeof Chart !== 'undefined' && Chart.animator && Chart.animator.running(pkChart);
+    pkChart.update(moving ? CONTINUED_UPDATE : undefined);
+    return true;
+}
+
 export function updateSimulation() {
+    simulateCase();
+    showSimulation({ keystrokes: false });
+}
+
+// What is read and simulated: the rows as they run, each ticked model's
+// series and what the checks of the doses found, kept as the simulation of
+// this moment; then the case notes the change (undo, the kept copy). Cheap
+// at any length of timeline, so it runs on every keystroke.
+let lastSimulation = null;
+
+function simulateCase() {
     const weightKg = readWeight();
     const infusionUnit = readUnit();
+    const schedule = simulateSchedule({
+        rows: timelineInputs,
+        weightKg,
+        infusionUnit,
+        models: MODEL_LIST.filter((entry) => isModelSelected(entry.checkboxId)),
+    });
+    scheduledRows = schedule.rows;
+    const results = {};
+    for (const { field } of MODEL_LIST) {
+        results[field] = schedule.results[field] || null;
+    }
+    currentSimulationData = { timeline: processTimelineEvents(scheduledRows), ...results };
+    lastSimulation = { weightKg, infusionUnit, marks: schedule.marks, results };
+    noteCaseChange();
+}
 
+function showWeightWarning(weightKg) {
     const warning = byId('weightWarning');
     if (warning) {
         warning.classList.toggle('hidden', !(weightKg < WEIGHT_WARNING_MIN_KG || weightKg > WEIGHT_WARNING_MAX_KG));
     }
+}
 
-    const results = {};
-    for (const { model, field, checkboxId } of MODEL_LIST) {
-        results[field] = isModelSelected(checkboxId)
-            ? generateSimulationData({ model, weightKg, timelineInputs, infusionUnit })
-            : null;
-    }
-
-    if (pkChart) {
-        const datasets = buildDatasets(results);
-        pkChart.data.datasets = datasets;
-        adjustChartYScale(pkChart, currentMode, datasets);
-        pkChart.update();
-    }
-
-    currentSimulationData = { timeline: processTimelineEvents(timelineInputs), ...results };
+// The views of the last simulation. Says whether the chart was redrawn.
+function showSimulation({ keystrokes }) {
+    keystrokeRecompute.cancel();
+    const { weightKg, infusionUnit, marks, results } = lastSimulation;
+    showWeightWarning(weightKg);
+    const redrewChart = pkChart ? showCurves(results, keystrokes) : false;
     describeChart(byId('pkChart'), results);
-
     updateTimelineGridStyles();
+    showDoseMarks({ bolusMg: gridBolusFields, perfRate: gridRateFields }, timelineInputs, marks, infusionUnit);
     renderDataTable(currentSimulationData);
-    noteCaseChange();
+    showBusy(false);
+    return redrewChart;
 }
 
 export function setMode(mode) {
@@ -314,6 +415,7 @@ export function rebuildTimeline() {
 
 function replaceTimeline(rows) {
     timelineInputs = rows;
+    keystrokeRecompute.forgetCost();
     if (pkChart) {
         pkChart.data.labels = buildCategoryLabels(timelineInputs);
     }
@@ -446,7 +548,9 @@ export function updateTimelineGridStyles() {
 
         const rateField = gridRateFields[i];
         if (gridRateExplicit[i] !== event.isExplicit) {
-            rateField.className = event.isExplicit ? 'tl-rate is-explicit' : 'tl-rate is-carried';
+            // Classes one by one: the dose marks share the class list.
+            rateField.classList.toggle('is-explicit', event.isExplicit);
+            rateField.classList.toggle('is-carried', !event.isExplicit);
             gridRateExplicit[i] = event.isExplicit;
         }
         if (rateField !== focused) {
@@ -501,6 +605,15 @@ function noteGridPointerDown(event) {
     gridFieldFocusedByPointer = isGridField(field) && field !== document.activeElement ? field : null;
 }
 
+// A key typed before the button is released (a quick hand, or a busy page
+// that takes the release late) has replaced the selection: the release must
+// not select what was just typed.
+function forgetPointerFocusOnTyping(event) {
+    if (event.target === gridFieldFocusedByPointer) {
+        gridFieldFocusedByPointer = null;
+    }
+}
+
 function selectGridFieldText(event) {
     if (isGridField(event.target)) {
         event.target.select();
@@ -543,8 +656,14 @@ function handleGridInput(event) {
     } else {
         return;
     }
+    noteKeystroke(field);
+}
+
+// The keystroke's field, for undo: one visit to a field is one step.
+function noteKeystroke(field) {
     noteTyping(field);
-    updateSimulation();
+    simulateCase();
+    requestSimulation();
 }
 
 // A pasted column lands in the rows from `start` on, as far as the timeline
@@ -659,6 +778,7 @@ function renderDataTable(simulationData) {
 // ---------------------------------------------------------------- export
 
 function triggerExport() {
+    flushSimulation();
     if (!currentSimulationData) {
         updateSimulation();
     }
@@ -689,7 +809,7 @@ function setFieldText(id, text) {
 // the recovery copy keep. Only entries made by the user are listed.
 function captureCase() {
     const entries = [];
-    timelineInputs.forEach((row, point) => {
+    scheduledRows.forEach((row, point) => {
         const entry = { point };
         if (typeof row.bolusMg === 'number' && row.bolusMg !== 0) {
             entry.bolusMg = row.bolusMg;
@@ -743,6 +863,7 @@ function applyCase(record) {
 
 // What the printed report and the chart image show: the case of this moment.
 function reportState() {
+    flushSimulation();
     if (!currentSimulationData) {
         updateSimulation();
     }
@@ -833,15 +954,14 @@ function wireRemainingControls() {
     on('timelineGrid', 'pointerdown', noteGridPointerDown);
     on('timelineGrid', 'focusin', selectGridFieldText);
     on('timelineGrid', 'mouseup', keepGridSelectionAfterClick);
+    on('timelineGrid', 'input', forgetPointerFocusOnTyping);
     wireGridKeys(byId('timelineGrid'), applyGridPaste);
     on('btnEsk', 'click', () => setMode(MODES.ESKETAMINE));
     on('btnRac', 'click', () => setMode(MODES.RACEMIQUE));
     for (const id of ['patientName', 'patientWeight']) {
-        on(id, 'input', (event) => {
-            noteTyping(event.target);
-            updateSimulation();
-        });
-        on(id, 'change', updateSimulation);
+        // No recompute on change: the keys asked for it already, and one run
+        // as the field is left would meet the next field's first keys.
+        on(id, 'input', (event) => noteKeystroke(event.target));
     }
     for (const id of ['infusionUnitSelect', ...MODEL_LIST.map((entry) => entry.checkboxId)]) {
         on(id, 'input', updateSimulation);
@@ -869,6 +989,11 @@ async function startApp() {
     wireRemainingControls();
     updateSimulation();
     initCaseControls({ captureCase, applyCase });
+    document.addEventListener('keydown', keystrokeRecompute.postpone, true);
+    document.addEventListener('pointerdown', keystrokeRecompute.postpone, true);
+    // A window closed straight after a keystroke keeps that keystroke's case.
+    window.addEventListener('pagehide', flushSimulation);
+    document.addEventListener('visibilitychange', flushSimulation);
     initPrintReport(reportState);
     initChartImage(reportState);
 }

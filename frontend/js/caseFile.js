@@ -7,11 +7,13 @@
 // an explicit rate); carried rates follow from them.
 import { APP_VERSION, INFUSION_UNITS, MODES } from './pkCore.js';
 import { MODEL_LIST } from './models.js';
+import { isAcceptedDose } from './doseLimits.js';
 
 export const CASE_FORMAT = 'zavrek-case';
 export const CASE_FORMAT_VERSION = 1;
 export const MAX_CASE_FILE_BYTES = 1024 * 1024;
 export const MAX_CASE_COUNT = 500;
+export const MAX_PATIENT_NAME_LENGTH = 200;
 export const CASE_FILE_TYPE = Object.freeze({ description: 'Zavrek', mime: 'application/json', extension: '.zavrek' });
 
 const UNITS = Object.values(INFUSION_UNITS);
@@ -62,7 +64,7 @@ function readEntries(list, count) {
         seen.add(item.point);
         const entry = { point: item.point };
         if (item.bolusMg !== undefined) {
-            if (!isFiniteNumber(item.bolusMg)) {
+            if (!isFiniteNumber(item.bolusMg) || !isAcceptedDose(item.bolusMg, 'bolusMg')) {
                 refuse('bad_values');
             }
             if (item.bolusMg !== 0) {
@@ -70,7 +72,7 @@ function readEntries(list, count) {
             }
         }
         if (item.perfRate !== undefined && item.perfRate !== null) {
-            if (!isFiniteNumber(item.perfRate)) {
+            if (!isFiniteNumber(item.perfRate) || !isAcceptedDose(item.perfRate, 'perfRate')) {
                 refuse('bad_values');
             }
             entry.perfRate = item.perfRate;
@@ -111,6 +113,9 @@ function readCase(document) {
     if (typeof patientName !== 'string' || typeof weightText !== 'string') {
         refuse('bad_values');
     }
+    if (patientName.length > MAX_PATIENT_NAME_LENGTH) {
+        refuse('name_too_long');
+    }
     if (!UNITS.includes(infusionUnit) || !MODE_VALUES.includes(mode)) {
         refuse('bad_values');
     }
@@ -132,7 +137,7 @@ function readCase(document) {
 /**
  * Reads a case file's text. Gives { record } for a file the workspace can
  * show, or { error } naming why it cannot: 'too_large', 'not_json',
- * 'wrong_format', 'newer_version' or 'bad_values'. Unknown fields are ignored.
+ * 'wrong_format', 'newer_version', 'name_too_long' or 'bad_values'. Unknown fields are ignored.
  */
 export function parseCaseText(text, byteLength = new TextEncoder().encode(text).length) {
     if (byteLength > MAX_CASE_FILE_BYTES) {

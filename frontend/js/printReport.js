@@ -128,7 +128,16 @@ function buildPatient(state) {
     ];
     for (const [key, value] of fields) {
         const item = element('div', 'pr-field');
-        item.append(element('dt', '', t(key)), element('dd', '', value));
+        const shown = element('dd');
+        if (key === 'patient.name_label') {
+            // The name is the user's text: a direction mark in it stays
+            // inside it, and a long one ends with an ellipsis on its line.
+            shown.className = 'pr-name';
+            shown.appendChild(element('bdi', '', value));
+        } else {
+            shown.textContent = value;
+        }
+        item.append(element('dt', '', t(key)), shown);
         list.appendChild(item);
     }
     return list;

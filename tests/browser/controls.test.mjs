@@ -189,23 +189,33 @@ describe('model choice', () => {
         });
     });
 
-    test('every recompute redraws the curves rising from the baseline over 1000 ms, ease-out-quart', async () => {
+    // Keys never start a second of animation frames: a slow machine would
+    // fall behind the keyboard. Every other change animates as before.
+    test('a mode change redraws the curves rising from the baseline over 1000 ms, ease-out-quart; keys show theirs at once', async () => {
         await withWorkspace(suite, async (page) => {
-            await typeInto(page, bolusField(0), '35');
-            await page.waitForTimeout(1100);
-            await typeInto(page, '#patientName', 'A');
-            const animations = await page.evaluate(() => {
-                const chart = Chart.getChart('pkChart');
-                const base = chart.scales.y.getPixelForValue(0);
-                return [0, 2].map((datasetIndex) => {
-                    const points = chart.getDatasetMeta(datasetIndex).data;
-                    return [0, 30, 60].map((i) => {
-                        const y = points[i].$animations && points[i].$animations.y;
-                        return y && [y._duration, y._easing === Chart.helpers.easingEffects.easeOutQuart, Math.round(y._from - base)];
+            const animations = () =>
+                page.evaluate(() => {
+                    const chart = Chart.getChart('pkChart');
+                    const base = chart.scales.y.getPixelForValue(0);
+                    return [0, 2].map((datasetIndex) => {
+                        const points = chart.getDatasetMeta(datasetIndex).data;
+                        return [0, 30, 60].map((i) => {
+                            const y = points[i].$animations && points[i].$animations.y;
+                            return y && y.active() ? [y._duration, y._easing === Chart.helpers.easingEffects.easeOutQuart, Math.round(y._from - base)] : null;
+                        });
                     });
                 });
-            });
-            for (const perDataset of animations) {
+            await typeInto(page, bolusField(0), '35');
+            assert.deepEqual(await animations(), [
+                [null, null, null],
+                [null, null, null],
+            ]);
+            await page.evaluate(() => (Chart.getChart('pkChart').data.datasets[0].marker = 'shown'));
+            await typeInto(page, '#patientName', 'A');
+            assert.equal(await page.evaluate(() => Chart.getChart('pkChart').data.datasets[0].marker), 'shown', 'a name leaves the curves alone');
+
+            await page.click('#btnRac');
+            for (const perDataset of await animations()) {
                 assert.deepEqual(perDataset, [
                     [1000, true, 0],
                     [1000, true, 0],

@@ -98,6 +98,7 @@ export async function openPage(browser, url, { locale = 'fr-FR', viewport = { wi
         }, storage);
     }
     const page = await context.newPage();
+    readAfterKeysAreTaken(page);
     const consoleMessages = [];
     const pageErrors = [];
     page.on('console', (message) => consoleMessages.push({ type: message.type(), text: message.text() }));
@@ -105,6 +106,41 @@ export async function openPage(browser, url, { locale = 'fr-FR', viewport = { wi
     await page.goto(url);
     await waitForApp(page);
     return { context, page, consoleMessages, pageErrors };
+}
+
+// Keys only ask the workspace for a recompute, which runs at the next frame
+// or, on a slow machine, once the keys pause; meanwhile <main> is aria-busy.
+// A user looks at the chart once it has followed the keys: so do the tests.
+// Every read of the page (evaluations, and what a locator reads) first waits
+// for the workspace to be idle.
+const IDLE = () => !document.querySelector('main[aria-busy="true"]');
+const LOCATOR_READS = ['textContent', 'innerText', 'innerHTML', 'inputValue', 'getAttribute', 'isVisible', 'isHidden', 'isChecked', 'boundingBox', 'evaluate', 'evaluateAll', 'count', 'screenshot', 'allTextContents'];
+let locatorReadsWait = false;
+
+export async function workspaceIdle(page) {
+    await page.waitForFunction(IDLE, undefined, { polling: 'raf' });
+}
+
+function readAfterKeysAreTaken(page) {
+    for (const name of ['evaluate', '$eval', '$$eval', 'screenshot', 'pdf', 'textContent', 'innerText', 'inputValue', 'getAttribute', 'isVisible', 'isHidden', 'isChecked']) {
+        const read = page[name].bind(page);
+        page[name] = async (...args) => {
+            await workspaceIdle(page);
+            return read(...args);
+        };
+    }
+    if (locatorReadsWait) {
+        return;
+    }
+    locatorReadsWait = true;
+    const prototype = Object.getPrototypeOf(page.locator('body'));
+    for (const name of LOCATOR_READS) {
+        const read = prototype[name];
+        prototype[name] = async function (...args) {
+            await workspaceIdle(this.page());
+            return read.apply(this, args);
+        };
+    }
 }
 
 // Start-up builds the grid and runs the first simulation in one synchronous

@@ -219,13 +219,16 @@ describe('exports that open as inert text', () => {
         });
     });
 
-    test('a 300-letter name still saves, its file name within 255 bytes', async () => {
+    // The name field takes 200 characters: the letters typed past them are
+    // not taken, and the longest name saves whole, its file name within 255
+    // bytes.
+    test('a 300-letter name typed is cut at 200 and saves, its file name within 255 bytes', async () => {
         await withWorkspace(suite, async (page) => {
             const name = 'é'.repeat(150) + 'b'.repeat(150);
             const { fileName, text } = await exportByDownload(page, name);
             assert.ok(Buffer.byteLength(fileName) <= 255, `${fileName.length} bytes`);
-            assert.match(fileName, /^zavrek_e{150}b{74}_\d{4}(_\d{2}){5}\.csv$/);
-            assert.ok(text.includes(`Nom du patient:,${name}\n`));
+            assert.match(fileName, /^zavrek_e{150}b{50}_\d{4}(_\d{2}){5}\.csv$/);
+            assert.ok(text.includes(`Nom du patient:,${name.slice(0, 200)}\n`));
         });
     });
 });

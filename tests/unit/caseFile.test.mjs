@@ -66,12 +66,33 @@ describe('case file', () => {
         ['an unknown mode', fileWith({ mode: 'S-KETAMINE' }), 'bad_values'],
         ['a model left unsaid', fileWith({ models: { domino: true, kamp: true } }), 'bad_values'],
         ['a weight given as a number', fileWith({ weightText: 72.5 }), 'bad_values'],
+        ['a bolus of 1e308 mg', fileWith({ entries: [{ point: 1, bolusMg: 1e308 }] }), 'bad_values'],
+        ['a bolus just past the ceiling', fileWith({ entries: [{ point: 1, bolusMg: 10000.5 }] }), 'bad_values'],
+        ['a rate of 1e308', fileWith({ entries: [{ point: 1, perfRate: 1e308 }] }), 'bad_values'],
+        ['a rate of -20000', fileWith({ entries: [{ point: 1, perfRate: -20000 }] }), 'bad_values'],
+        ['a name of 201 characters', fileWith({ patientName: 'x'.repeat(201) }), 'name_too_long'],
     ];
     for (const [label, text, reason] of refused) {
         test(`refused: ${label}`, () => {
             assert.deepEqual(parseCaseText(text), { error: reason });
         });
     }
+
+    test('accepted: doses at the ceiling, negative entries and a name of 200 characters', () => {
+        const text = fileWith({
+            patientName: 'é'.repeat(200),
+            entries: [
+                { point: 1, bolusMg: 10000, perfRate: 10000 },
+                { point: 2, bolusMg: -5, perfRate: -5 },
+            ],
+        });
+        const { record } = parseCaseText(text);
+        assert.equal(record.patientName.length, 200);
+        assert.deepEqual(record.entries, [
+            { point: 1, bolusMg: 10000, perfRate: 10000 },
+            { point: 2, bolusMg: -5, perfRate: -5 },
+        ]);
+    });
 
     test('refused: over 1 MiB, before any reading', () => {
         const padded = fileWith({ padding: 'x'.repeat(MAX_CASE_FILE_BYTES) });

@@ -391,12 +391,18 @@ export class Page {
 
     // Evaluates the JavaScript expression `expression` in the page and gives
     // its value (or the value of its promise) through JSON. Throws when the
-    // page throws or the promise rejects.
+    // page throws or the promise rejects. Keys only ask the workspace for a
+    // recompute, which runs at the next frame or once the keys pause, <main>
+    // being aria-busy meanwhile: like a user looking at the chart, a reading
+    // waits until the workspace has followed the keys.
     async evaluate(expression, timeoutMs = 10000) {
+        const idle = `(async () => {
+            while (document.querySelector('main[aria-busy="true"]')) await new Promise((resolve) => setTimeout(resolve, 20));
+        })()`;
         // WebKit's Runtime.evaluate does not wait for promises; awaitPromise does.
         const promise = await this.command(
             'Runtime.evaluate',
-            { expression: `(async () => JSON.stringify(await (${expression})))()` },
+            { expression: `(async () => { await ${idle}; return JSON.stringify(await (${expression})); })()` },
             timeoutMs,
         );
         if (promise.wasThrown) throw new Error(`the page threw: ${promise.result.description}`);

@@ -1,0 +1,119 @@
+// When the recompute asked for by keystrokes runs.
+//
+// A web view hands the page one key at a time and sends the next only once
+// the page has taken the last, while clicks travel apart: a key still waiting
+// when the user clicks the next field lands in that field. So a keystroke
+// only changes the rows and asks for a recompute, and the recompute runs
+// once for however many keys arrived:
+// - at the next frame, while showing a recompute costs the page well under
+//   the time between two keys of a quick typist (60 ms), with room left for
+//   whatever else the machine is busy with;
+// - otherwise once keys and clicks pause, so that no long frame runs while keys are
+//   still coming (on a machine drawing without a GPU, a frame of the 501-point
+//   chart was measured at 90 to 160 ms). A pause is longer than the gap
+//   between two fields of a hurried hand, so the long frame does not meet
+//   the keys of the next field either.
+// Until a redraw of the chart has been timed, on this machine and at this
+// timeline's length, keys wait for the pause: a first long frame under the
+// keys is enough to misplace one. A recompute that leaves the chart alone (a
+// name) says nothing of what a redraw costs. A page that gets no frames
+// (hidden) still recomputes, by a timer.
+
+export const FRAME_BUDGET_MS = 25;
+export const TYPING_PAUSE_MS = 400;
+const HIDDEN_PAGE_MAX_MS = 250;
+
+const hasFrames = () => typeof requestAnimationFrame === 'function';
+
+/**
+ * `run()` does the recompute and says whether it redrew the chart. Gives
+ * { request, flush, cancel, postpone, pending, forgetCost }: request() after
+ * a keystroke, postpone() on any key or click, flush() to run one still asked for now (for anything that reads
+ * the case), cancel() when a recompute runs for another reason, pending()
+ * whether one is asked for, forgetCost() when a redraw will cost something
+ * else (a new timeline).
+ */
+export function createKeystrokeSchedule(run) {
+    let pending = null;
+    // How long the last keystroke recompute that redrew the chart kept the
+    // page, from its start to the end of the frame that showed it.
+    let lastCostMs = Infinity;
+
+    function cancel() {
+        if (!pending) {
+            return;
+        }
+        if (pending.frame && typeof cancelAnimationFrame === 'function') {
+            cancelAnimationFrame(pending.frame);
+        }
+        clearTimeout(pending.timer);
+        pending = null;
+    }
+
+    function measureFrom(started, inFrame) {
+        if (!hasFrames() || typeof MessageChannel !== 'function') {
+            return;
+        }
+        // A message posted during a frame arrives once that frame is drawn.
+        const afterDrawn = () => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => {
+                lastCostMs = performance.now() - started;
+                channel.port1.close();
+            };
+            channel.port2.postMessage(null);
+        };
+        if (inFrame) {
+            afterDrawn();
+        } else {
+            requestAnimationFrame(afterDrawn);
+        }
+    }
+
+    function runNow(inFrame, measured = true) {
+        if (!pending) {
+            return;
+        }
+        cancel();
+        const started = performance.now();
+        const redrew = run();
+        if (measured && redrew) {
+            measureFrom(started, inFrame);
+        }
+    }
+
+    function request() {
+        if (hasFrames() && lastCostMs <= FRAME_BUDGET_MS) {
+            if (!pending) {
+                pending = {
+                    frame: requestAnimationFrame(() => runNow(true)),
+                    timer: setTimeout(() => runNow(false), HIDDEN_PAGE_MAX_MS),
+                };
+            }
+            return;
+        }
+        // Each key moves the recompute to the next pause.
+        cancel();
+        pending = { frame: 0, waitsForPause: true, timer: setTimeout(() => runNow(false), TYPING_PAUSE_MS) };
+    }
+
+    // Any key or click moves a recompute that waits for a pause: the hand is
+    // still busy, and the next keys may follow this click.
+    function postpone() {
+        if (pending && pending.waitsForPause) {
+            clearTimeout(pending.timer);
+            pending.timer = setTimeout(() => runNow(false), TYPING_PAUSE_MS);
+        }
+    }
+
+    return {
+        request,
+        flush: () => runNow(false, false),
+        cancel,
+        postpone,
+        pending: () => pending !== null,
+        forgetCost: () => {
+            lastCostMs = Infinity;
+        },
+    };
+}

@@ -1,0 +1,104 @@
+// When a keystroke's recompute runs: once for many keys, after a pause of keys
+// and clicks until a redraw has been timed as cheap, at the next frame after.
+import assert from 'node:assert/strict';
+import { afterEach, beforeEach, describe, mock, test } from 'node:test';
+
+import { TYPING_PAUSE_MS, createKeystrokeSchedule } from '../../frontend/js/keystrokeSchedule.js';
+
+let frames = [];
+
+function runFrame() {
+    const callbacks = frames;
+    frames = [];
+    for (const callback of callbacks) callback(performance.now());
+}
+
+// Messages posted before this one have been delivered.
+function afterMessages() {
+    return new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+            channel.port1.close();
+            resolve();
+        };
+        channel.port2.postMessage(null);
+    });
+}
+
+describe('keystroke schedule', () => {
+    beforeEach(() => {
+        frames = [];
+        globalThis.requestAnimationFrame = (callback) => frames.push(callback);
+        globalThis.cancelAnimationFrame = () => {};
+        mock.timers.enable({ apis: ['setTimeout'] });
+    });
+    afterEach(() => {
+        mock.timers.reset();
+        delete globalThis.requestAnimationFrame;
+        delete globalThis.cancelAnimationFrame;
+    });
+
+    test('before any redraw is timed, keys and clicks push the recompute to their pause', () => {
+        let runs = 0;
+        const schedule = createKeystrokeSchedule(() => {
+            runs += 1;
+            return true;
+        });
+        schedule.request();
+        mock.timers.tick(60);
+        schedule.request();
+        runFrame();
+        mock.timers.tick(TYPING_PAUSE_MS - 1);
+        schedule.postpone(); // a click into the next field
+        mock.timers.tick(TYPING_PAUSE_MS - 1);
+        assert.equal(runs, 0);
+        assert.equal(schedule.pending(), true);
+        mock.timers.tick(1);
+        assert.equal(runs, 1);
+        assert.equal(schedule.pending(), false);
+    });
+
+    test('flush runs a waiting recompute at once, and only once', () => {
+        let runs = 0;
+        const schedule = createKeystrokeSchedule(() => {
+            runs += 1;
+            return false;
+        });
+        schedule.flush();
+        assert.equal(runs, 0, 'nothing was asked for');
+        schedule.request();
+        schedule.request();
+        schedule.flush();
+        mock.timers.tick(TYPING_PAUSE_MS * 2);
+        runFrame();
+        assert.equal(runs, 1);
+    });
+
+    test('once a redraw is timed as cheap, keys recompute at the next frame, once per frame', async () => {
+        let runs = 0;
+        const schedule = createKeystrokeSchedule(() => {
+            runs += 1;
+            return true;
+        });
+        schedule.request();
+        mock.timers.tick(TYPING_PAUSE_MS);
+        runFrame(); // the frame that shows it, timed by a message after it
+        await afterMessages();
+        assert.equal(runs, 1);
+
+        schedule.request();
+        schedule.request();
+        schedule.postpone();
+        assert.equal(frames.length, 1);
+        runFrame();
+        assert.equal(runs, 2);
+
+        // A new timeline is timed again: back to the pause.
+        schedule.forgetCost();
+        schedule.request();
+        runFrame();
+        assert.equal(runs, 2);
+        mock.timers.tick(TYPING_PAUSE_MS);
+        assert.equal(runs, 3);
+    });
+});
