@@ -261,7 +261,8 @@ export async function pressKeys(id, ...keys) {
 
 export async function typeText(id, text) {
     await xdotool('windowfocus', '--sync', id);
-    await xdotool('type', '--delay', '30', text);
+    // After '--', a text starting with '-' is typed, not read as an option.
+    await xdotool('type', '--delay', '30', '--', text);
 }
 
 // Answers a native file dialog as a user who knows the path: Ctrl+L, the path
