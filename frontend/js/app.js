@@ -303,7 +303,7 @@ function simulateCase() {
         results[field] = schedule.results[field] || null;
     }
     currentSimulationData = { timeline: processTimelineEvents(scheduledRows), ...results };
-    lastSimulation = { weightKg, infusionUnit, marks: schedule.marks, results };
+    lastSimulation = { weightKg, marks: schedule.marks, results };
     noteCaseChange();
 }
 
@@ -317,12 +317,12 @@ function showWeightWarning(weightKg) {
 // The views of the last simulation. Says whether the chart was redrawn.
 function showSimulation({ keystrokes }) {
     keystrokeRecompute.cancel();
-    const { weightKg, infusionUnit, marks, results } = lastSimulation;
+    const { weightKg, marks, results } = lastSimulation;
     showWeightWarning(weightKg);
     const redrewChart = pkChart ? showCurves(results, keystrokes) : false;
     describeChart(byId('pkChart'), results);
     updateTimelineGridStyles();
-    showDoseMarks({ bolusMg: gridBolusFields, perfRate: gridRateFields }, timelineInputs, marks, infusionUnit);
+    showDoseMarks({ bolusMg: gridBolusFields, perfRate: gridRateFields }, timelineInputs, marks);
     renderDataTable(currentSimulationData);
     showBusy(false);
     return redrewChart;

@@ -60,7 +60,7 @@ function markField(field, state, message) {
  * Marks the grid's fields (`fieldsByKind.bolusMg`, `.perfRate`, by row) from
  * the schedule's marks ({ bolus, rate } checks per row) and fills the notice.
  */
-export function showDoseMarks(fieldsByKind, rows, marks, _unit) {
+export function showDoseMarks(fieldsByKind, rows, marks) {
     const messages = [];
     for (const [kind, key] of [
         ['bolusMg', 'bolus'],
