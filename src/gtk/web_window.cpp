@@ -250,22 +250,14 @@ gboolean close_on_signal(gpointer data) {
 Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, FailStart fail_start) {
     g_set_prgname(options.app_id.c_str());
     g_set_application_name(options.title.c_str());
-    shell::RenderingFacts facts = gtk::rendering_facts_before_toolkit();
+    const shell::RenderingFacts facts =
+        gtk::rendering_facts_before_toolkit(gtk::system_render_nodes);
     shell::RenderingPlan rendering = shell::plan_rendering(facts);
     gtk::apply_before_toolkit(rendering);
     if (!gtk_init_check()) {
         return {.exit_code = 0, .failure = "no display could be opened"};
     }
-    // A render node may still be driven by a software rasteriser (a virtual
-    // GPU without 3D); its GL renderer says so, and can only be read now.
-    if (facts.render_node_present) {
-        const std::string renderer = gtk::gl_renderer();
-        if (!renderer.empty()) {
-            facts.gl_renderer = renderer;
-            facts.toolkit_started = true;
-            rendering = shell::plan_rendering(facts);
-        }
-    }
+    rendering = gtk::plan_with_toolkit(facts, rendering);
     gtk::log_rendering_plan(rendering);
     if (!rendering.hardware_gpu) {
         gtk::keep_frame_buffers_in_heap();
