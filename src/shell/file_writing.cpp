@@ -98,7 +98,8 @@ void sync_folder(const fs::path& folder) {
 
 } // namespace
 
-FileWrite replace_file_contents(const fs::path& path, std::string_view bytes) {
+FileWrite replace_file_contents(const fs::path& path, std::string_view bytes,
+                                unsigned new_file_mode) {
     int error = 0;
     const std::optional<fs::path> target = follow_links(path, error);
     if (!target) {
@@ -119,7 +120,8 @@ FileWrite replace_file_contents(const fs::path& path, std::string_view bytes) {
     // the old permissions only once it has the old owner: a group or mode
     // that cannot be given never leaves it more open than the old one.
     int raw_fd = -1;
-    const std::optional<fs::path> temporary = create_beside(*target, exists ? 0600 : 0666, raw_fd);
+    const std::optional<fs::path> temporary =
+        create_beside(*target, exists ? 0600 : new_file_mode, raw_fd);
     if (!temporary) {
         return failure(errno);
     }

@@ -23,7 +23,9 @@ struct FileWrite {
 // Makes `bytes` the whole content of the file at `path`. A symbolic link is
 // followed and the file it leads to is written (created when the link dangles);
 // an existing file keeps its mode, and its owner and group where this process
-// may set them. A failure at any step leaves the old file untouched.
-FileWrite replace_file_contents(const std::filesystem::path& path, std::string_view bytes);
+// may set them; a new file gets `new_file_mode` as the umask allows. A failure
+// at any step leaves the old file untouched.
+FileWrite replace_file_contents(const std::filesystem::path& path, std::string_view bytes,
+                                unsigned new_file_mode = 0666);
 
 } // namespace zavrek::shell

@@ -73,6 +73,11 @@ TEST_F(ReplaceFileContents, ANewFileGetsTheBytesAndTheUsualPermissions) {
     EXPECT_EQ(entries(), std::vector<std::string>{"new.zavrek"});
 }
 
+TEST_F(ReplaceFileContents, ANewFileCanBeMadePrivate) {
+    ASSERT_EQ(replace_file_contents(folder / "private.json", "{}", 0600).outcome, Outcome::written);
+    EXPECT_EQ(mode_of(folder / "private.json"), 0600u);
+}
+
 TEST_F(ReplaceFileContents, AnExistingFileKeepsItsPermissions) {
     for (const mode_t mode : {0600u, 0640u, 0664u, 0755u, 0444u}) {
         const fs::path path = write("kept.zavrek", "old content, longer than the new one", mode);
