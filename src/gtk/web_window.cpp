@@ -9,12 +9,14 @@
 #include "gtk/rendering.hpp"
 #include "gtk/scheme.hpp"
 #include "gtk/software_frames.hpp"
+#include "gtk/working_case.hpp"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <csignal>
+#include <memory>
 #include <vector>
 
 namespace zavrek::platform {
@@ -35,6 +37,7 @@ struct Shell {
     gtk::SurfacePtr frame_pool{}; // while the window is realized
     guint frame_pool_timer = 0;
     gtk::FilePickers picker{};
+    std::unique_ptr<gtk::WorkingCase> working_case{};
     bool document_loaded = false;
     std::string failure{};
 };
@@ -128,8 +131,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
         g_application_quit(G_APPLICATION(shell->application));
         return;
     }
-    // The stored preferences are safe on disk; bring the document back.
+    // The stored preferences are safe on disk; bring the document back, with
+    // the working case as it was last handed over.
     shell->document_loaded = false;
+    shell->working_case->hand_back_latest();
     webkit_web_view_load_uri(view, shell->options.start_url.c_str());
 }
 
@@ -184,6 +189,10 @@ WebKitWebView* make_view(Shell& shell) {
 
     const auto content = gtk::adopt(webkit_user_content_manager_new());
     gtk::offer_file_pickers(content.get(), options.origin, &shell.picker);
+    shell.working_case = std::make_unique<gtk::WorkingCase>(
+        content.get(), options.origin,
+        std::filesystem::path(user_folder(g_get_user_data_dir(), options.app_id)) /
+            "working-case.json");
 
     const auto settings = gtk::adopt(webkit_settings_new());
     gtk::apply_to_settings(shell.rendering, settings.get());
@@ -278,6 +287,9 @@ Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, Fail
     g_source_remove(interrupt);
     g_source_remove(terminate);
     stop_watching_engine_start(shell);
+    if (shell.working_case) {
+        shell.working_case->finish_writing();
+    }
 
     if (shell.window != nullptr) {
         gtk_window_destroy(shell.window);

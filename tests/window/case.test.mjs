@@ -5,7 +5,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { chooseInDialog, clickElement, focusByClick, closeWindow, exitOf, makeProfile, openZavrek, pressKeys, typeText, waitFor, windowsOf } from './harness.mjs';
+import { chooseInDialog, clickElement, focusByClick, closeWindow, exitOf, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, windowsOf } from './harness.mjs';
 
 const rate = (idx) => `#timelineGrid [data-field="perfRate"][data-idx="${idx}"]`;
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -48,6 +48,34 @@ test('a case left in a closed window is offered back at the next start', async (
     await pressKeys(second.window, 'ctrl+y');
     await waitFor('the redo', async () => ((await valueOf(second.page, bolus(0))) === '35' ? true : undefined));
 });
+
+// A crash (here every process of the program killed at once, as an
+// out-of-memory killer or a power cut would end them) soon after a keystroke
+// still leaves that keystroke's change to be offered back.
+for (const delayMs of [100, 300, 500]) {
+    test(`a change typed ${delayMs} ms before the program is killed is offered back`, async (t) => {
+        const profile = await makeProfile(t);
+        const first = await openWorkspace(t, profile);
+        await focusByClick(first.window, first.page, bolus(0));
+        await typeText(first.window, '35');
+        await sleep(delayMs);
+        const processes = [first.app.pid, ...first.app.processTree()];
+        for (const pid of processes) {
+            try {
+                process.kill(pid, 'SIGKILL');
+            } catch {
+                // Already gone.
+            }
+        }
+        assert.equal((await exitOf(first.app)).signal, 'SIGKILL');
+
+        const second = await openWorkspace(t, profile);
+        assert.equal(await visible(second.page, 'restoreBar'), true, 'the kept case is offered');
+        await clickElement(second.window, second.page, '#btnRestoreCase');
+        await waitFor('the restored case', async () => ((await valueOf(second.page, bolus(0))) !== '' ? true : undefined));
+        assert.equal(await valueOf(second.page, bolus(0)), '35');
+    });
+}
 
 test('Ctrl+S saves the case through the native dialog', async (t) => {
     const profile = await makeProfile(t);
