@@ -34,7 +34,7 @@ struct Shell {
     gtk::ObjectPtr<WebKitWebContext> context{};
     gtk::ObjectPtr<WebKitNetworkSession> session{};
     gtk::ObjectPtr<GdkTexture> icon{};
-    gtk::SurfacePtr frame_pool{}; // while the window is realized
+    gtk::FramePool frame_pool{}; // while the window is realized
     guint frame_pool_timer = 0;
     gtk::FilePickers picker{};
     std::unique_ptr<gtk::WorkingCase> working_case{};
@@ -95,8 +95,33 @@ void hold_frame_pool(gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     shell->frame_pool_timer = 0;
     if (shell->window != nullptr && gtk_widget_get_realized(GTK_WIDGET(shell->window))) {
+        shell->frame_pool = {};
         shell->frame_pool = gtk::hold_frame_pool(shell->window);
     }
+}
+
+// Taking the pool costs the window tens of milliseconds, so it waits until
+// the page is on screen, or the window has kept its new size for a moment.
+void hold_frame_pool_soon(Shell& shell) {
+    if (shell.frame_pool_timer != 0) {
+        g_source_remove(shell.frame_pool_timer);
+    }
+    shell.frame_pool_timer = g_timeout_add_once(1000, hold_frame_pool, &shell);
+}
+
+// A window grown past the held pool (maximised, or moved to a larger
+// monitor) gets a pool for its new size.
+void on_surface_layout(GdkSurface* surface, int, int, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    const gtk::Size size = gtk::device_size(surface);
+    if (shell->frame_pool.holder && !shell->frame_pool.fits(size.width, size.height)) {
+        hold_frame_pool_soon(*shell);
+    }
+}
+
+void follow_window_size(GtkWidget* window, gpointer data) {
+    g_signal_connect(gtk_native_get_surface(GTK_NATIVE(window)), "layout",
+                     G_CALLBACK(on_surface_layout), data);
 }
 
 void release_frame_pool(GtkWidget*, gpointer data) {
@@ -105,7 +130,7 @@ void release_frame_pool(GtkWidget*, gpointer data) {
         g_source_remove(shell->frame_pool_timer);
         shell->frame_pool_timer = 0;
     }
-    shell->frame_pool.reset();
+    shell->frame_pool = {};
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -113,10 +138,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         auto* shell = static_cast<Shell*>(data);
         shell->document_loaded = true;
         stop_watching_engine_start(*shell);
-        // Taking the pool costs the window tens of milliseconds, so it waits
-        // until the page is on screen; nobody types a dose in the first second.
-        if (!shell->frame_pool && shell->frame_pool_timer == 0) {
-            shell->frame_pool_timer = g_timeout_add_once(1000, hold_frame_pool, shell);
+        // Nobody types a dose in the first second the page is on screen.
+        if (!shell->frame_pool.holder && shell->frame_pool_timer == 0) {
+            hold_frame_pool_soon(*shell);
         }
     }
 }
@@ -235,6 +259,7 @@ void open_window(GtkApplication* application, gpointer data) {
 
     shell->icon = make_icon(options.icon);
     g_signal_connect_after(shell->window, "realize", G_CALLBACK(show_icon), shell);
+    g_signal_connect_after(shell->window, "realize", G_CALLBACK(follow_window_size), shell);
     g_signal_connect(shell->window, "unrealize", G_CALLBACK(release_frame_pool), shell);
     g_signal_connect(shell->window, "destroy", G_CALLBACK(forget_window), shell);
     size_window_around_view(shell->window, GTK_WIDGET(shell->view), options.inner_width,
