@@ -3,13 +3,15 @@
 //   node bench/crash_bench.mjs [--runs N] [--delays MS,MS,...] [--program NAME=PATH ...]
 //
 // Starts build/zavrek (and any --program builds, in turns) as users launch it
-// but for WebKit's inspector server, which reads the page. A bolus is typed
-// into the grid with real key presses; DELAY ms after the page has taken the
-// last key (its field shows the whole bolus), every process of the program is
+// but for WebKit's inspector server, which reads the page. A one-digit bolus
+// is typed into the grid with a real key press (one change: the web view's
+// storage counts its delay from the first change it has not yet written);
+// DELAY ms after the page has taken the key (its field shows the bolus),
+// every process of the program is
 // killed at once (SIGKILL, as an out-of-memory killer or a power cut ends
 // them). The next start is then asked what it offers back, and the benchmark
-// reports, for each delay, in how many runs the typed bolus came back whole,
-// and how long the page took to take the keys after the last one was sent.
+// reports, for each delay, in how many runs the typed bolus came back, and
+// how long the page took to take the key after it was sent.
 // Runs under the current X display, or under its own Xvfb when there is none.
 import os from 'node:os';
 import path from 'node:path';
@@ -59,7 +61,7 @@ async function crashAfter(program, delayMs, bolus) {
         await typeText(first.window, bolus);
         const typedAt = Date.now();
         await waitFor(
-            'the page to take the keys',
+            'the page to take the key',
             async () => ((await first.page.evaluate(`document.querySelector(${JSON.stringify(FIELD)}).value`)) === bolus ? true : undefined),
             { intervalMs: 5 },
         );
@@ -93,11 +95,11 @@ const loadAtStart = os.loadavg()[0].toFixed(2);
 for (let run = 1; run <= runs; run++) {
     for (const delayMs of delays) {
         for (const program of programs) {
-            const bolus = String(10 + run * 7 + delayMs / 10);
+            const bolus = String(1 + ((run + Math.floor(delayMs / 100)) % 9));
             const { offered, takenMs } = await crashAfter(program, delayMs, bolus);
             const key = `${program.name} ${delayMs}`;
             kept[key] = (kept[key] ?? 0) + (offered === bolus ? 1 : 0);
-            console.log(`run ${run} ${program.name.padEnd(8)} killed ${String(delayMs).padStart(4)} ms after the page took the keys (${takenMs} ms after the last was sent): typed ${bolus}, offered back '${offered}'`);
+            console.log(`run ${run} ${program.name.padEnd(8)} killed ${String(delayMs).padStart(4)} ms after the page took the key (${takenMs} ms after it was sent): typed ${bolus}, offered back '${offered}'`);
         }
     }
 }
