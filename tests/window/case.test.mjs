@@ -52,15 +52,17 @@ test('a case left in a closed window is offered back at the next start', async (
 // A crash (here every process of the program killed at once, as an
 // out-of-memory killer or a power cut would end them) soon after a change
 // still leaves that change to be offered back. The time counts from the
-// moment the page has taken the last keystroke: a page still busy with an
-// earlier one has not seen it yet, whatever keeps its case.
+// moment the page has taken the keystroke: a page still busy with an earlier
+// one has not seen it yet, whatever keeps its case.
 for (const delayMs of [100, 300, 500]) {
     test(`a change made ${delayMs} ms before the program is killed is offered back`, async (t) => {
         const profile = await makeProfile(t);
         const first = await openWorkspace(t, profile);
+        // One key, one change: the web view's storage counts its delay from
+        // the first change it has not yet written.
         await focusByClick(first.window, first.page, bolus(0));
-        await typeText(first.window, '35');
-        await waitFor('the page to take the keys', async () => ((await valueOf(first.page, bolus(0))) === '35' ? true : undefined), {
+        await typeText(first.window, '7');
+        await waitFor('the page to take the key', async () => ((await valueOf(first.page, bolus(0))) === '7' ? true : undefined), {
             intervalMs: 5,
         });
         await sleep(delayMs);
@@ -78,7 +80,7 @@ for (const delayMs of [100, 300, 500]) {
         assert.equal(await visible(second.page, 'restoreBar'), true, 'the kept case is offered');
         await clickElement(second.window, second.page, '#btnRestoreCase');
         await waitFor('the restored case', async () => ((await valueOf(second.page, bolus(0))) !== '' ? true : undefined));
-        assert.equal(await valueOf(second.page, bolus(0)), '35');
+        assert.equal(await valueOf(second.page, bolus(0)), '7');
     });
 }
 
