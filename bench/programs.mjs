@@ -30,13 +30,20 @@ export function benchPrograms(own, options, needed = []) {
 }
 
 // Without a display the benchmark runs itself again under its own Xvfb, one
-// that does not reset between the programs it starts and closes in turn.
-export function runUnderOwnDisplayWhenNone() {
+// that does not reset between the programs it starts and closes in turn, with
+// a screen of `screen` pixels (WIDTHxHEIGHT).
+export function runUnderOwnDisplayWhenNone(screen = '1920x1080') {
     if (process.env.DISPLAY) {
         return;
     }
-    const result = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24 -noreset', process.execPath, ...process.argv.slice(1)], {
+    const result = spawnSync('xvfb-run', ['-a', '-s', `-screen 0 ${screen}x24 -noreset`, process.execPath, ...process.argv.slice(1)], {
         stdio: 'inherit',
+        env: { ...process.env, ZAVREK_BENCH_SCREEN: screen },
     });
     process.exit(result.status ?? 1);
+}
+
+// What the screen is: the one this module's Xvfb was given, or the display's.
+export function screenDescription() {
+    return process.env.ZAVREK_BENCH_SCREEN ? `screen ${process.env.ZAVREK_BENCH_SCREEN}` : `the screen of display ${process.env.DISPLAY}`;
 }

@@ -2,7 +2,7 @@
 //
 //   node bench/startup_bench.mjs [--runs N] [--idle-ms MS] [--inspector]
 //                                [--variant NAME:VAR=VALUE,...]
-//                                [--program NAME=PATH ...]
+//                                [--program NAME=PATH ...] [--screen WxH]
 //
 // Starts build/zavrek and build/zavrek-bench-floor (a bare WebKitGTK window in
 // WebKit's own defaults, on a one-colour page) in turns, each in a fresh
@@ -15,12 +15,17 @@
 //   background colour and has not changed for the idle time);
 // - the resident memory of the whole process tree once the window has not
 //   changed for MS milliseconds (RSS summed over the processes, and PSS, which
-//   counts shared pages once; the RSS also by process).
+//   counts shared pages once; the RSS also by process), and of it the System V
+//   shared memory the program shares with the X server to send it frames
+//   (the segments' size, and the pages of them in use: RSS, and PSS, which
+//   counts half of what the X server maps too).
 // With --inspector the page is also opened through WebKit's inspector, and its
 // navigation and first contentful paint are reported too (the inspector's
 // server is a variable users do not set, so it is off by default).
 // --program adds other builds to the turns (for example an earlier zavrek).
-// Runs under the current X display, or under its own Xvfb when there is none.
+// Runs under the current X display, or under its own Xvfb when there is none,
+// with a screen of --screen pixels (default 1920x1080; run with DISPLAY unset
+// to choose it).
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -30,7 +35,7 @@ import readline from 'node:readline';
 import { parseArgs } from 'node:util';
 import { BUILD_DIR, Page, descendants, sleep, waitFor } from '../tests/window/harness.mjs';
 import { freePort } from '../tests/support/ports.mjs';
-import { benchPrograms, runUnderOwnDisplayWhenNone } from './programs.mjs';
+import { benchPrograms, runUnderOwnDisplayWhenNone, screenDescription } from './programs.mjs';
 
 const { values: options } = parseArgs({
     options: {
@@ -39,10 +44,11 @@ const { values: options } = parseArgs({
         inspector: { type: 'boolean', default: false },
         program: { type: 'string', multiple: true, default: [] },
         variant: { type: 'string', multiple: true, default: [] },
+        screen: { type: 'string', default: '1920x1080' },
     },
 });
 
-runUnderOwnDisplayWhenNone();
+runUnderOwnDisplayWhenNone(options.screen);
 
 const SAMPLER = path.join(BUILD_DIR, 'zavrek-bench-screen-sampler');
 const ON_SCREEN_SHARE = 0.97;
@@ -80,19 +86,51 @@ function kindOf(pid, root) {
     }
 }
 
+// The System V shared memory a process maps (cairo's pools for sending frames
+// to the X server), from its smaps: each mapping's size, RSS and PSS, in KiB.
+function sysvMemory(pid) {
+    const totals = { size: 0, rss: 0, pss: 0 };
+    let text;
+    try {
+        text = readFileSync(`/proc/${pid}/smaps`, 'utf8');
+    } catch {
+        return totals; // the process ended meanwhile
+    }
+    let inSysv = false;
+    for (const line of text.split('\n')) {
+        if (/^[0-9a-f]+-[0-9a-f]+ /.test(line)) {
+            inSysv = line.includes('/SYSV');
+            continue;
+        }
+        const match = inSysv && /^(Size|Rss|Pss):\s+(\d+) kB/.exec(line);
+        if (match) totals[match[1].toLowerCase()] += Number(match[2]);
+    }
+    return totals;
+}
+
 function treeMemory(pid) {
     const pids = [pid, ...descendants(pid)];
     let rss = 0;
     let pss = 0;
     const byKind = {};
+    const sysv = { size: 0, rss: 0, pss: 0 };
     for (const each of pids) {
+        for (const [field, kib] of Object.entries(sysvMemory(each))) sysv[field] += kib;
         const kib = kibFromProc(`/proc/${each}/status`, 'VmRSS');
         rss += kib;
         pss += kibFromProc(`/proc/${each}/smaps_rollup`, 'Pss');
         const kind = kindOf(each, pid);
         byKind[kind] = (byKind[kind] ?? 0) + kib / 1024;
     }
-    return { processes: pids.length, rssMiB: rss / 1024, pssMiB: pss / 1024, byKind };
+    return {
+        processes: pids.length,
+        rssMiB: rss / 1024,
+        pssMiB: pss / 1024,
+        sysvSizeMiB: sysv.size / 1024,
+        sysvRssMiB: sysv.rss / 1024,
+        sysvPssMiB: sysv.pss / 1024,
+        byKind,
+    };
 }
 
 // Follows the sampler's readings of the program's window.
@@ -232,6 +270,7 @@ for (let run = 1; run <= runs; run++) {
             `run ${run} ${program.name.padEnd(8)} window ${ms(result.windowMs)} ms  page on screen ${ms(result.screenMs)} ms` +
                 (options.inspector ? `  navigation ${ms(result.navigationMs)} ms  first paint ${ms(result.paintMs)} ms` : '') +
                 `  RSS ${result.rssMiB.toFixed(1).padStart(6)} MiB  PSS ${result.pssMiB.toFixed(1).padStart(6)} MiB` +
+                `  SysV ${result.sysvSizeMiB.toFixed(0)} MiB mapped, PSS ${result.sysvPssMiB.toFixed(1)} MiB` +
                 `  (${result.processes} processes)`,
         );
     }
@@ -248,6 +287,9 @@ const fields = [
         : []),
     ['resident memory at idle, RSS sum (MiB)', 'rssMiB'],
     ['resident memory at idle, PSS sum (MiB)', 'pssMiB'],
+    ['  of which SysV shared memory, PSS (MiB)', 'sysvPssMiB'],
+    ['SysV shared memory mapped, RSS (MiB)', 'sysvRssMiB'],
+    ['SysV shared memory mapped, size (MiB)', 'sysvSizeMiB'],
 ];
 const kinds = [...new Set(Object.values(results).flatMap((list) => list.flatMap((r) => Object.keys(r.byKind))))].sort();
 const rows = fields.map(([label, field]) => [label, (name) => median(results[name].map((r) => r[field]))]);
@@ -256,7 +298,8 @@ for (const kind of kinds) {
 }
 console.log(
     `\nmedians of ${runs} interleaved runs each, as users launch them, idle after ${options['idle-ms']} ms without a change;` +
-        ` load average ${loadAtStart} at start, ${loadAverage()} at end, ${os.cpus().length} cores (goal: zavrek/floor <= 1.20)`,
+        ` load average ${loadAtStart} at start, ${loadAverage()} at end, ${os.cpus().length} cores (goal: zavrek/floor <= 1.20);` +
+        ` ${screenDescription()}`,
 );
 const others = programs.filter((p) => p.name !== 'floor');
 for (const [label, of] of rows) {

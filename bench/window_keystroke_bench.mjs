@@ -1,7 +1,7 @@
 // One keystroke in a grid rate field of the real window, under X:
 //
 //   node bench/window_keystroke_bench.mjs [--keys N] [--program NAME=PATH ...]
-//                                        [--variant NAME:VAR=VALUE,...]
+//                                        [--variant NAME:VAR=VALUE,...] [--screen WxH]
 //
 // Starts build/zavrek (and any --program builds, in turns) as users launch it
 // but for WebKit's inspector server, which sets the page up and reads it. At
@@ -18,7 +18,9 @@
 // - the input handler in the page, from its first listener to its last.
 // A run of synthetic input events then splits the handler's time between the
 // chart's update and the rest, and times the style and layout they leave.
-// Runs under the current X display, or under its own Xvfb when there is none.
+// Runs under the current X display, or under its own Xvfb when there is none,
+// with a screen of --screen pixels (default 1920x1080; run with DISPLAY unset
+// to choose it).
 import { spawn } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
@@ -34,7 +36,7 @@ import {
     typeText,
     waitFor,
 } from '../tests/window/harness.mjs';
-import { benchPrograms, runUnderOwnDisplayWhenNone } from './programs.mjs';
+import { benchPrograms, runUnderOwnDisplayWhenNone, screenDescription } from './programs.mjs';
 import { keystrokeSplit } from './keystroke_split.mjs';
 
 const { values: options } = parseArgs({
@@ -42,10 +44,11 @@ const { values: options } = parseArgs({
         keys: { type: 'string', default: '9' },
         program: { type: 'string', multiple: true, default: [] },
         variant: { type: 'string', multiple: true, default: [] },
+        screen: { type: 'string', default: '1920x1080' },
     },
 });
 
-runUnderOwnDisplayWhenNone();
+runUnderOwnDisplayWhenNone(options.screen);
 
 const SAMPLER = path.join(BUILD_DIR, 'zavrek-bench-screen-sampler');
 const FIELD = '#timelineGrid [data-field="perfRate"][data-idx="10"]';
@@ -209,5 +212,5 @@ for (const [points, interval, count] of sizes) {
 }
 console.log(
     `\nmedians of ${options.keys} keystrokes per size; load average ${loadAtStart} at start, ${os.loadavg()[0].toFixed(2)} at end,` +
-        ` ${os.cpus().length} cores (goal at 501 points: key -> chart <= 100 ms, >= 30 frames per second)`,
+        ` ${os.cpus().length} cores, ${screenDescription()} (goal at 501 points: key -> chart <= 100 ms, >= 30 frames per second)`,
 );

@@ -8,7 +8,7 @@ import { buildFileName, getFormattedTimestamp } from './csvExport.js';
 import { saveFile } from './fileSave.js';
 import { CASE_FILE_TYPE, MAX_CASE_FILE_BYTES, parseCaseText, serializeCase } from './caseFile.js';
 import { createHistory, recordStep, stepBack, stepForward } from './caseHistory.js';
-import { readStored, writeStored } from './storage.js';
+import { keepInShell, readKeptByShell, readStored, writeStored } from './storage.js';
 
 export const WORKING_CASE_STORAGE_KEY = 'zavrek_working_case';
 
@@ -50,7 +50,9 @@ function refreshUndoButtons() {
 }
 
 function keepWorkingCase(record) {
-    writeStored(WORKING_CASE_STORAGE_KEY, serializeCase(record));
+    const text = serializeCase(record);
+    writeStored(WORKING_CASE_STORAGE_KEY, text);
+    keepInShell(text);
 }
 
 /** Called by a text field's keystroke handler before it recomputes. */
@@ -217,9 +219,10 @@ function restoreKeptCase() {
 }
 
 // The case kept by an earlier session, when it is one the page can show and
-// differs from the fresh workspace.
+// differs from the fresh workspace. The shell's copy, where there is one, is
+// the newer: it reaches the disk first.
 function readKeptCase(freshText) {
-    const stored = readStored(WORKING_CASE_STORAGE_KEY);
+    const stored = readKeptByShell() ?? readStored(WORKING_CASE_STORAGE_KEY);
     if (typeof stored !== 'string' || stored === '') {
         return null;
     }

@@ -29,3 +29,27 @@ export function removeStored(key) {
         // Refused: nothing to undo.
     }
 }
+
+// The desktop shell keeps the working case in a file of its own too, which
+// reaches the disk at once where localStorage takes about a second: a crash
+// then loses no more than the last moment's change. Elsewhere (a browser)
+// there is no such copy, and localStorage alone keeps the case.
+function shellCopy() {
+    const copy = globalThis.zavrekWorkingCase;
+    return copy && typeof copy.keep === 'function' ? copy : null;
+}
+
+/** The working case the shell kept at the last run, or null. */
+export function readKeptByShell() {
+    const kept = shellCopy()?.kept;
+    return typeof kept === 'string' && kept !== '' ? kept : null;
+}
+
+/** Has the shell keep `text` as the working case, where it can. */
+export function keepInShell(text) {
+    try {
+        shellCopy()?.keep(text);
+    } catch {
+        // Refused: localStorage still keeps it.
+    }
+}

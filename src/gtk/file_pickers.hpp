@@ -4,11 +4,11 @@
 #pragma once
 
 #include "gtk/gobject_ptr.hpp"
+#include "shell/save_targets.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,8 +23,7 @@ struct FilePickers {
     GtkWindow* parent = nullptr;
     // Files the user chose to save in this run, by the token the page holds
     // for each. The page can write these and nothing else.
-    std::map<double, std::string> save_targets;
-    double next_token = 1;
+    shell::SaveTargets save_targets;
     std::string last_folder;
     // The dialog being shown, with the page's pending promise.
     ObjectPtr<GtkFileChooserNative> dialog;

@@ -1,5 +1,6 @@
 #include "gtk/open_picker.hpp"
 
+#include "gtk/background.hpp"
 #include "gtk/languages.hpp"
 #include "gtk/open_picker_script.hpp"
 #include "gtk/script_values.hpp"
@@ -8,6 +9,7 @@
 #include "shell/file_reading.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace zavrek::gtk {
@@ -37,11 +39,10 @@ void set(JSCValue* object, const char* name, const ValuePtr& value) {
 
 // The chosen file's name and either its bytes or why they could not be read;
 // the page's handle then fails as a browser's does, with a NotReadableError.
-ValuePtr chosen_file(JSCContext* context, const char* path) {
+ValuePtr chosen_file(JSCContext* context, const char* path, const shell::FileContents& contents) {
     const CharPtr name(g_filename_display_basename(path));
     ValuePtr reply = adopt(jsc_value_new_object(context, nullptr, nullptr));
     set(reply.get(), "name", adopt(jsc_value_new_string(context, name.get())));
-    const shell::FileContents contents = shell::read_whole_file(path, largest_file);
     if (contents.outcome == shell::FileContents::Outcome::read) {
         const std::string data = shell::encode_base64(contents.bytes);
         set(reply.get(), "data", adopt(jsc_value_new_string(context, data.c_str())));
@@ -52,6 +53,21 @@ ValuePtr chosen_file(JSCContext* context, const char* path) {
             adopt(jsc_value_new_string(context, why_unreadable(contents.outcome))));
     }
     return reply;
+}
+
+// The file is read on a worker thread; the page's promise is answered on the
+// main loop once it has been.
+void read_and_answer(FilePickers& pickers, std::string path) {
+    const auto contents = std::make_shared<shell::FileContents>();
+    const auto reply =
+        std::make_shared<ReplyPtr>(webkit_script_message_reply_ref(pickers.reply.get()));
+    const auto context = std::make_shared<ObjectPtr<JSCContext>>(
+        JSC_CONTEXT(g_object_ref(pickers.script_context.get())));
+    in_background([contents, path] { *contents = shell::read_whole_file(path, largest_file); },
+                  [contents, reply, context, path] {
+                      const ValuePtr answer = chosen_file(context->get(), path.c_str(), *contents);
+                      webkit_script_message_reply_return_value(reply->get(), answer.get());
+                  });
 }
 
 void on_dialog_response(GtkNativeDialog* dialog, int response, gpointer data) {
@@ -67,8 +83,7 @@ void on_dialog_response(GtkNativeDialog* dialog, int response, gpointer data) {
                                                          "The chosen file is not a local file.");
     } else {
         remember_folder_of(*pickers, path.get());
-        const ValuePtr reply = chosen_file(pickers->script_context.get(), path.get());
-        webkit_script_message_reply_return_value(pickers->reply.get(), reply.get());
+        read_and_answer(*pickers, path.get());
     }
     end_dialog(*pickers);
 }

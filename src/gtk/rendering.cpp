@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zavrek::gtk {
@@ -23,19 +24,20 @@ std::optional<std::string_view> environment_value(std::string_view name) {
     return std::string_view(value);
 }
 
-bool render_node_present() {
+bool render_node_present(const std::filesystem::path& folder) {
+    const std::string pattern = (folder / "renderD*").string();
     glob_t found{};
     const bool present =
-        glob("/dev/dri/renderD*", GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0;
+        glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0;
     globfree(&found);
     return present;
 }
 
 } // namespace
 
-shell::RenderingFacts rendering_facts_before_toolkit() {
+shell::RenderingFacts rendering_facts_before_toolkit(const std::filesystem::path& render_nodes) {
     shell::RenderingFacts facts;
-    facts.render_node_present = render_node_present();
+    facts.render_node_present = render_node_present(render_nodes);
     facts.gsk_renderer = environment_value("GSK_RENDERER");
     for (const std::string_view name : shell::webkit_rendering_variables) {
         if (environment_value(name)) {
@@ -57,11 +59,18 @@ std::string gl_renderer() {
     if (display == nullptr) {
         return {};
     }
-    GError* raw_error = nullptr;
-    const ObjectPtr<GdkGLContext> context(gdk_display_create_gl_context(display, &raw_error));
-    ErrorPtr error(raw_error);
-    if (!context || !gdk_gl_context_realize(context.get(), &raw_error)) {
-        error.reset(raw_error);
+    // Each failure's error is owned once, by the handle made right after the
+    // call that set it: GTK refuses GL outright with GDK_DEBUG=gl-disable.
+    GError* creation_error = nullptr;
+    const ObjectPtr<GdkGLContext> context(gdk_display_create_gl_context(display, &creation_error));
+    const ErrorPtr creation_failure(creation_error);
+    if (!context) {
+        return {};
+    }
+    GError* realize_error = nullptr;
+    const bool realized = gdk_gl_context_realize(context.get(), &realize_error);
+    const ErrorPtr realize_failure(realize_error);
+    if (!realized) {
         return {};
     }
     gdk_gl_context_make_current(context.get());
@@ -69,6 +78,19 @@ std::string gl_renderer() {
     std::string renderer = name != nullptr ? name : "";
     gdk_gl_context_clear_current();
     return renderer;
+}
+
+shell::RenderingPlan plan_with_toolkit(shell::RenderingFacts facts, shell::RenderingPlan plan) {
+    if (!facts.render_node_present) {
+        return plan;
+    }
+    const std::string renderer = gl_renderer();
+    if (renderer.empty()) {
+        return plan;
+    }
+    facts.gl_renderer = renderer;
+    facts.toolkit_started = true;
+    return shell::plan_rendering(facts);
 }
 
 void log_rendering_plan(const shell::RenderingPlan& plan) {

@@ -6,14 +6,19 @@
 
 #include <webkit/webkit.h>
 
+#include <filesystem>
 #include <string>
 
 namespace zavrek::gtk {
 
-// What can be learnt before GTK starts: render nodes and the environment.
-// Must be called, and the plan applied with `apply_before_toolkit`, before
-// gtk_init, since GTK reads GSK_RENDERER when it first draws.
-shell::RenderingFacts rendering_facts_before_toolkit();
+// Where the system keeps GPU render nodes (renderD128, ...).
+inline const std::filesystem::path system_render_nodes = "/dev/dri";
+
+// What can be learnt before GTK starts: render nodes in `render_nodes` and the
+// environment. Must be called, and the plan applied with
+// `apply_before_toolkit`, before gtk_init, since GTK reads GSK_RENDERER when
+// it first draws.
+shell::RenderingFacts rendering_facts_before_toolkit(const std::filesystem::path& render_nodes);
 
 // Sets GSK_RENDERER for the process when the plan asks (never over the user's).
 void apply_before_toolkit(const shell::RenderingPlan& plan);
@@ -21,6 +26,12 @@ void apply_before_toolkit(const shell::RenderingPlan& plan);
 // GL_RENDERER of a GL context on the default display, or "" when none can be
 // made. Needs GTK initialised; costs a few milliseconds.
 std::string gl_renderer();
+
+// `plan` made from `facts` before GTK started, made again once it has: a
+// render node may still be driven by a software rasteriser (a virtual GPU
+// without 3D), which only its GL renderer tells. Unchanged where there is no
+// render node or no GL context can be made. Needs GTK initialised.
+shell::RenderingPlan plan_with_toolkit(shell::RenderingFacts facts, shell::RenderingPlan plan);
 
 // Logs the decision once (debug level).
 void log_rendering_plan(const shell::RenderingPlan& plan);

@@ -1,10 +1,12 @@
 #include "gtk/save_picker.hpp"
 
+#include "gtk/background.hpp"
 #include "gtk/save_picker_script.hpp"
 #include "gtk/script_values.hpp"
-#include "shell/base64.hpp"
 #include "shell/file_names.hpp"
+#include "shell/file_writing.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,8 +28,7 @@ void on_dialog_response(GtkNativeDialog* dialog, int response, gpointer data) {
         webkit_script_message_reply_return_error_message(pickers->reply.get(),
                                                          "The chosen place is not a local file.");
     } else {
-        const double token = pickers->next_token++;
-        pickers->save_targets[token] = path.get();
+        const double token = pickers->save_targets.add(path.get());
         remember_folder_of(*pickers, path.get());
         const CharPtr name(g_filename_display_basename(path.get()));
 
@@ -65,36 +66,57 @@ void pick(FilePickers& pickers, JSCValue* message, WebKitScriptMessageReply* rep
     show_dialog(pickers);
 }
 
-// The whole file in one write, its bytes in base64; the file is replaced only
-// once the new bytes are safely on disk, so a failed write leaves the old file
-// as it was.
+std::string why_not_written(shell::SaveData::Outcome outcome) {
+    if (outcome == shell::SaveData::Outcome::too_large) {
+        return "The data to write is larger than " +
+               std::to_string(shell::largest_save / (1024 * 1024)) + " MiB.";
+    }
+    return "The data to write is damaged.";
+}
+
+// The whole file in one write, its bytes in base64, decoded and written on a
+// worker thread; the page hears of it on the main loop. The file is replaced
+// only once the new bytes are safely on disk, so a failed write leaves the
+// old file as it was.
 void write(FilePickers& pickers, JSCValue* message, WebKitScriptMessageReply* reply) {
     const ValuePtr token = property(message, "token");
-    const auto target = jsc_value_is_number(token.get())
-                            ? pickers.save_targets.find(jsc_value_to_double(token.get()))
-                            : pickers.save_targets.end();
-    if (target == pickers.save_targets.end()) {
+    const std::string* target = jsc_value_is_number(token.get())
+                                    ? pickers.save_targets.find(jsc_value_to_double(token.get()))
+                                    : nullptr;
+    if (target == nullptr) {
         webkit_script_message_reply_return_error_message(reply, "No such file was chosen.");
         return;
     }
-    const std::optional<std::string> encoded = string_property(message, "data");
-    const std::optional<std::string> bytes =
-        encoded ? shell::decode_base64(*encoded) : std::nullopt;
-    if (!bytes) {
+    auto encoded = std::make_shared<std::optional<std::string>>(string_property(message, "data"));
+    if (!*encoded) {
         webkit_script_message_reply_return_error_message(reply, "The data to write is damaged.");
         return;
     }
-    GError* raw_error = nullptr;
-    const bool written = g_file_set_contents_full(target->second.c_str(), bytes->data(),
-                                                  static_cast<gssize>(bytes->size()),
-                                                  G_FILE_SET_CONTENTS_CONSISTENT, 0666, &raw_error);
-    const ErrorPtr error(raw_error);
-    if (!written) {
-        webkit_script_message_reply_return_error_message(reply, error->message);
-        return;
-    }
-    const ValuePtr done = adopt(jsc_value_new_boolean(jsc_value_get_context(message), TRUE));
-    webkit_script_message_reply_return_value(reply, done.get());
+    auto outcome = std::make_shared<std::string>();
+    const auto answer = std::make_shared<ReplyPtr>(webkit_script_message_reply_ref(reply));
+    const auto context = std::make_shared<ObjectPtr<JSCContext>>(
+        JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
+    in_background(
+        [encoded, outcome, path = *target] {
+            const shell::SaveData data = shell::decode_save_data(**encoded);
+            encoded->reset();
+            if (data.outcome != shell::SaveData::Outcome::decoded) {
+                *outcome = why_not_written(data.outcome);
+                return;
+            }
+            const shell::FileWrite written = shell::replace_file_contents(path, data.bytes);
+            if (written.outcome != shell::FileWrite::Outcome::written) {
+                *outcome = written.message;
+            }
+        },
+        [outcome, answer, context] {
+            if (!outcome->empty()) {
+                webkit_script_message_reply_return_error_message(answer->get(), outcome->c_str());
+                return;
+            }
+            const ValuePtr done = adopt(jsc_value_new_boolean(context->get(), TRUE));
+            webkit_script_message_reply_return_value(answer->get(), done.get());
+        });
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -1,5 +1,7 @@
 #include "gtk/script_values.hpp"
 
+#include <algorithm>
+
 namespace zavrek::gtk {
 namespace {
 
@@ -9,7 +11,11 @@ std::vector<ValuePtr> items_of(JSCValue* object, const char* name) {
     if (!jsc_value_is_array(list.get())) {
         return items;
     }
-    const int length = jsc_value_to_int32(property(list.get(), "length").get());
+    // A page's array can claim billions of items; only the first few count.
+    const double claimed = jsc_value_to_double(property(list.get(), "length").get());
+    const int length =
+        claimed >= 1 ? static_cast<int>(std::min(claimed, static_cast<double>(most_list_items)))
+                     : 0;
     for (int index = 0; index < length; ++index) {
         items.push_back(adopt(jsc_value_object_get_property_at_index(list.get(), index)));
     }

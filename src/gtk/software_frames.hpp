@@ -21,14 +21,38 @@ void keep_frame_buffers_in_heap();
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, Release<cairo_surface_destroy>>;
 
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// The surface's size in device pixels: the largest frame drawn for it.
+Size device_size(GdkSurface* surface);
+
+// A held piece of one of cairo's shared-memory pools, and the largest frame
+// the pool takes.
+struct FramePool {
+    SurfacePtr holder;
+    int width = 0;
+    int height = 0;
+
+    // True when a frame of this size (device pixels) fits the held pool.
+    bool fits(int frame_width, int frame_height) const;
+};
+
 // With GTK's cairo renderer on X11, cairo copies each frame to the X server
 // through a shared-memory pool that it drops as soon as nothing in it is in
 // use, and makes anew, with fresh pages on both sides, for the next frame.
-// The returned surface holds a small piece of one pool big enough for a frame
-// the size of the largest monitor, so that pool stays; frames then reuse it.
-// Null where the window does not draw that way (GL renderer, Wayland, an X
-// server without shared memory). Call once the window is realized; release
-// before the display closes.
-SurfacePtr hold_frame_pool(GtkWindow* window);
+// The returned pool holds a small piece of one pool big enough for a frame of
+// the window's present size, so that pool stays; frames then reuse it. cairo
+// sizes a pool at eight times the next power of two of the frame, and clears
+// the sizing frame in it: a pool for the window rather than for the largest
+// monitor costs a quarter of the memory at a 3840 x 2160 monitor. A window
+// that grows past it needs a larger one (hold again). Empty where the window
+// does not draw that way (GL renderer, Wayland, an X server without shared
+// memory). Call once the window is realized; release before the display
+// closes, and before holding again, so that the new piece lands in the new
+// pool.
+FramePool hold_frame_pool(GtkWindow* window);
 
 } // namespace zavrek::gtk

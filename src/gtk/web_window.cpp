@@ -9,12 +9,14 @@
 #include "gtk/rendering.hpp"
 #include "gtk/scheme.hpp"
 #include "gtk/software_frames.hpp"
+#include "gtk/working_case.hpp"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <csignal>
+#include <memory>
 #include <vector>
 
 namespace zavrek::platform {
@@ -32,9 +34,10 @@ struct Shell {
     gtk::ObjectPtr<WebKitWebContext> context{};
     gtk::ObjectPtr<WebKitNetworkSession> session{};
     gtk::ObjectPtr<GdkTexture> icon{};
-    gtk::SurfacePtr frame_pool{}; // while the window is realized
+    gtk::FramePool frame_pool{}; // while the window is realized
     guint frame_pool_timer = 0;
     gtk::FilePickers picker{};
+    std::unique_ptr<gtk::WorkingCase> working_case{};
     bool document_loaded = false;
     std::string failure{};
 };
@@ -92,8 +95,33 @@ void hold_frame_pool(gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     shell->frame_pool_timer = 0;
     if (shell->window != nullptr && gtk_widget_get_realized(GTK_WIDGET(shell->window))) {
+        shell->frame_pool = {};
         shell->frame_pool = gtk::hold_frame_pool(shell->window);
     }
+}
+
+// Taking the pool costs the window tens of milliseconds, so it waits until
+// the page is on screen, or the window has kept its new size for a moment.
+void hold_frame_pool_soon(Shell& shell) {
+    if (shell.frame_pool_timer != 0) {
+        g_source_remove(shell.frame_pool_timer);
+    }
+    shell.frame_pool_timer = g_timeout_add_once(1000, hold_frame_pool, &shell);
+}
+
+// A window grown past the held pool (maximised, or moved to a larger
+// monitor) gets a pool for its new size.
+void on_surface_layout(GdkSurface* surface, int, int, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    const gtk::Size size = gtk::device_size(surface);
+    if (shell->frame_pool.holder && !shell->frame_pool.fits(size.width, size.height)) {
+        hold_frame_pool_soon(*shell);
+    }
+}
+
+void follow_window_size(GtkWidget* window, gpointer data) {
+    g_signal_connect(gtk_native_get_surface(GTK_NATIVE(window)), "layout",
+                     G_CALLBACK(on_surface_layout), data);
 }
 
 void release_frame_pool(GtkWidget*, gpointer data) {
@@ -102,7 +130,7 @@ void release_frame_pool(GtkWidget*, gpointer data) {
         g_source_remove(shell->frame_pool_timer);
         shell->frame_pool_timer = 0;
     }
-    shell->frame_pool.reset();
+    shell->frame_pool = {};
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -110,10 +138,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         auto* shell = static_cast<Shell*>(data);
         shell->document_loaded = true;
         stop_watching_engine_start(*shell);
-        // Taking the pool costs the window tens of milliseconds, so it waits
-        // until the page is on screen; nobody types a dose in the first second.
-        if (!shell->frame_pool && shell->frame_pool_timer == 0) {
-            shell->frame_pool_timer = g_timeout_add_once(1000, hold_frame_pool, shell);
+        // Nobody types a dose in the first second the page is on screen.
+        if (!shell->frame_pool.holder && shell->frame_pool_timer == 0) {
+            hold_frame_pool_soon(*shell);
         }
     }
 }
@@ -128,8 +155,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
         g_application_quit(G_APPLICATION(shell->application));
         return;
     }
-    // The stored preferences are safe on disk; bring the document back.
+    // The stored preferences are safe on disk; bring the document back, with
+    // the working case as it was last handed over.
     shell->document_loaded = false;
+    shell->working_case->hand_back_latest();
     webkit_web_view_load_uri(view, shell->options.start_url.c_str());
 }
 
@@ -184,6 +213,10 @@ WebKitWebView* make_view(Shell& shell) {
 
     const auto content = gtk::adopt(webkit_user_content_manager_new());
     gtk::offer_file_pickers(content.get(), options.origin, &shell.picker);
+    shell.working_case = std::make_unique<gtk::WorkingCase>(
+        content.get(), options.origin,
+        std::filesystem::path(user_folder(g_get_user_data_dir(), options.app_id)) /
+            "working-case.json");
 
     const auto settings = gtk::adopt(webkit_settings_new());
     gtk::apply_to_settings(shell.rendering, settings.get());
@@ -226,6 +259,7 @@ void open_window(GtkApplication* application, gpointer data) {
 
     shell->icon = make_icon(options.icon);
     g_signal_connect_after(shell->window, "realize", G_CALLBACK(show_icon), shell);
+    g_signal_connect_after(shell->window, "realize", G_CALLBACK(follow_window_size), shell);
     g_signal_connect(shell->window, "unrealize", G_CALLBACK(release_frame_pool), shell);
     g_signal_connect(shell->window, "destroy", G_CALLBACK(forget_window), shell);
     size_window_around_view(shell->window, GTK_WIDGET(shell->view), options.inner_width,
@@ -250,22 +284,14 @@ gboolean close_on_signal(gpointer data) {
 Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, FailStart fail_start) {
     g_set_prgname(options.app_id.c_str());
     g_set_application_name(options.title.c_str());
-    shell::RenderingFacts facts = gtk::rendering_facts_before_toolkit();
+    const shell::RenderingFacts facts =
+        gtk::rendering_facts_before_toolkit(gtk::system_render_nodes);
     shell::RenderingPlan rendering = shell::plan_rendering(facts);
     gtk::apply_before_toolkit(rendering);
     if (!gtk_init_check()) {
         return {.exit_code = 0, .failure = "no display could be opened"};
     }
-    // A render node may still be driven by a software rasteriser (a virtual
-    // GPU without 3D); its GL renderer says so, and can only be read now.
-    if (facts.render_node_present) {
-        const std::string renderer = gtk::gl_renderer();
-        if (!renderer.empty()) {
-            facts.gl_renderer = renderer;
-            facts.toolkit_started = true;
-            rendering = shell::plan_rendering(facts);
-        }
-    }
+    rendering = gtk::plan_with_toolkit(facts, rendering);
     gtk::log_rendering_plan(rendering);
     if (!rendering.hardware_gpu) {
         gtk::keep_frame_buffers_in_heap();
@@ -286,6 +312,9 @@ Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, Fail
     g_source_remove(interrupt);
     g_source_remove(terminate);
     stop_watching_engine_start(shell);
+    if (shell.working_case) {
+        shell.working_case->finish_writing();
+    }
 
     if (shell.window != nullptr) {
         gtk_window_destroy(shell.window);

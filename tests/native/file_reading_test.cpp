@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -87,6 +93,48 @@ TEST_F(ReadWholeFile, GivesTheModificationTime) {
         std::chrono::milliseconds(1773479107250)};
     fs::last_write_time(path, std::chrono::file_clock::from_sys(when));
     EXPECT_EQ(read_whole_file(path, 100).modified_ms, 1773479107250);
+}
+
+// A name checked as a file and then opened could be a pipe by the time it is
+// opened, and opening a pipe waits for a writer. Here the name keeps swapping
+// between a file and a pipe while it is read: every read must come back, with
+// the file's bytes or a refusal, and never take the pipe for a file.
+TEST_F(ReadWholeFile, NeverWaitsOnAPipeSwappedInForTheFile) {
+    const fs::path chosen = write("chosen.zavrek", "the case");
+    const fs::path other = folder / "other";
+    ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+        while (!stop) {
+            renameat2(AT_FDCWD, chosen.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+        }
+    });
+    auto reads = std::async(std::launch::async, [&] {
+        int wrong = 0;
+        for (int attempt = 0; attempt < 20000; ++attempt) {
+            const FileContents contents = read_whole_file(chosen, 100);
+            const bool right =
+                (contents.outcome == Outcome::read && contents.bytes == "the case") ||
+                contents.outcome == Outcome::not_a_file;
+            wrong += right ? 0 : 1;
+        }
+        return wrong;
+    });
+    const bool returned = reads.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    stop = true;
+    swapper.join();
+    if (!returned) {
+        // Lets a read stuck in the pipe's open go, so the test can end.
+        for (const fs::path& path : {chosen, other}) {
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        }
+    }
+    EXPECT_TRUE(returned) << "a read waited on the pipe";
+    EXPECT_EQ(reads.get(), 0) << "reads that took the pipe for the file";
 }
 
 } // namespace

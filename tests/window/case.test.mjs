@@ -5,7 +5,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { chooseInDialog, clickElement, focusByClick, closeWindow, exitOf, makeProfile, openZavrek, pressKeys, typeText, waitFor, windowsOf } from './harness.mjs';
+import { Page, chooseInDialog, clickElement, descendants, focusByClick, closeWindow, exitOf, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, windowsOf } from './harness.mjs';
 
 const rate = (idx) => `#timelineGrid [data-field="perfRate"][data-idx="${idx}"]`;
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -47,6 +47,78 @@ test('a case left in a closed window is offered back at the next start', async (
     await waitFor('the undo', async () => ((await valueOf(second.page, bolus(0))) === '' ? true : undefined));
     await pressKeys(second.window, 'ctrl+y');
     await waitFor('the redo', async () => ((await valueOf(second.page, bolus(0))) === '35' ? true : undefined));
+});
+
+// A crash (here every process of the program killed at once, as an
+// out-of-memory killer or a power cut would end them) soon after a change
+// still leaves that change to be offered back. The time counts from the
+// moment the page has taken the keystroke: a page still busy with an earlier
+// one has not seen it yet, whatever keeps its case.
+for (const delayMs of [100, 300, 500]) {
+    test(`a change made ${delayMs} ms before the program is killed is offered back`, async (t) => {
+        const profile = await makeProfile(t);
+        const first = await openWorkspace(t, profile);
+        // One key, one change: the web view's storage counts its delay from
+        // the first change it has not yet written.
+        await focusByClick(first.window, first.page, bolus(0));
+        await typeText(first.window, '7');
+        await waitFor('the page to take the key', async () => ((await valueOf(first.page, bolus(0))) === '7' ? true : undefined), {
+            intervalMs: 5,
+        });
+        await sleep(delayMs);
+        const processes = [first.app.pid, ...first.app.processTree()];
+        for (const pid of processes) {
+            try {
+                process.kill(pid, 'SIGKILL');
+            } catch {
+                // Already gone.
+            }
+        }
+        assert.equal((await exitOf(first.app)).signal, 'SIGKILL');
+
+        const second = await openWorkspace(t, profile);
+        assert.equal(await visible(second.page, 'restoreBar'), true, 'the kept case is offered');
+        await clickElement(second.window, second.page, '#btnRestoreCase');
+        await waitFor('the restored case', async () => ((await valueOf(second.page, bolus(0))) !== '' ? true : undefined));
+        assert.equal(await valueOf(second.page, bolus(0)), '7');
+    });
+}
+
+// The document brought back after its web process ended offers the case as
+// last typed, not as the program found it at start.
+test('after the web process ends, the case typed last is offered back', async (t) => {
+    const profile = await makeProfile(t);
+    const first = await openWorkspace(t, profile);
+    await typeInField(first.window, first.page, bolus(0), '35');
+    await closeWindow(first.window);
+    assert.equal((await exitOf(first.app)).code, 0);
+
+    const second = await openWorkspace(t, profile);
+    await clickElement(second.window, second.page, '#btnDismissRestore');
+    await typeInField(second.window, second.page, bolus(1), '42');
+    await sleep(300);
+    second.page.close();
+    const webProcesses = () =>
+        descendants(second.app.pid).filter((pid) => {
+            try {
+                return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0].endsWith('/WebKitWebProcess');
+            } catch {
+                return false;
+            }
+        });
+    const before = webProcesses();
+    for (const pid of before) process.kill(pid, 'SIGKILL');
+    await waitFor('a new web process', async () => webProcesses().some((pid) => !before.includes(pid)));
+    const again = await Page.connect(second.app);
+    t.after(() => again.close());
+    await waitFor('the document to come back', async () =>
+        (await again.evaluate("document.querySelectorAll('#dataTableBody tr').length", 3000)) > 0 ? true : undefined,
+    );
+    assert.equal(await visible(again, 'restoreBar'), true);
+    await clickElement(second.window, again, '#btnRestoreCase');
+    await waitFor('the restored case', async () => ((await valueOf(again, bolus(1))) !== '' ? true : undefined));
+    assert.equal(await valueOf(again, bolus(1)), '42');
+    assert.equal(await valueOf(again, bolus(0)), '');
 });
 
 test('Ctrl+S saves the case through the native dialog', async (t) => {

@@ -1,12 +1,15 @@
 // window.showSaveFilePicker as the report export uses it: a native save dialog
 // answered with the keyboard, then the file on disk.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, readdirSync } from 'node:fs';
-import { mkdir, writeFile } from 'node:fs/promises';
+import { execFile } from 'node:child_process';
+import { existsSync, lstatSync, readFileSync, readdirSync, readlinkSync, statSync } from 'node:fs';
+import { chmod, mkdir, symlink, writeFile } from 'node:fs/promises';
 import path from 'node:path';
+import { promisify } from 'node:util';
 import { test } from 'node:test';
 import { exitOf, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, windowsOf } from './harness.mjs';
 
+const execFileAsync = promisify(execFile);
 const CSV_TYPE = { description: 'Fichier CSV', accept: { 'text/csv': ['.csv'] } };
 // A report's kind of text: byte-order mark, accents, CJK, a character outside
 // the BMP, line feeds only.
@@ -318,4 +321,81 @@ test('a write the writable cannot take fails the file, which is left unwritten',
         assert.deepEqual(await outcome(page), { state: 'done', write: c.error, close: c.error }, c.name);
         assert.equal(existsSync(path.join(profile.downloads, c.name)), false, c.name);
     }
+});
+
+// Saving over what is already there keeps it the user's: a private file stays
+// private, a link stays a link to the file now written, and a pipe is refused
+// with a message and left as it was.
+test('saving over an existing item keeps its permissions and links and refuses a pipe', async (t) => {
+    const profile = await withDownloads(t);
+    const cases = path.join(profile.home, 'cases');
+    await mkdir(cases);
+    const { app, window, page } = await openZavrek(t, profile);
+    const table = [
+        {
+            name: 'private.csv',
+            prepare: async (file) => {
+                await writeFile(file, 'the old private report\n');
+                await chmod(file, 0o600);
+            },
+            written: true,
+            check: (file) => {
+                assert.equal(statSync(file).mode & 0o777, 0o600);
+                assert.equal(readFileSync(file, 'utf8'), REPORT);
+            },
+        },
+        {
+            name: 'linked.csv',
+            prepare: async (file) => {
+                await writeFile(path.join(cases, 'ward-7.csv'), 'the old linked report\n', { mode: 0o640 });
+                await chmod(path.join(cases, 'ward-7.csv'), 0o640);
+                await symlink('../cases/ward-7.csv', file);
+            },
+            written: true,
+            check: (file) => {
+                assert.ok(lstatSync(file).isSymbolicLink(), 'the link is still a link');
+                assert.equal(readlinkSync(file), '../cases/ward-7.csv');
+                assert.equal(readFileSync(path.join(cases, 'ward-7.csv'), 'utf8'), REPORT);
+                assert.equal(statSync(path.join(cases, 'ward-7.csv')).mode & 0o777, 0o640);
+            },
+        },
+        {
+            name: 'pipe.csv',
+            prepare: async (file) => execFileAsync('mkfifo', [file]),
+            written: false,
+            check: (file) => assert.ok(lstatSync(file).isFIFO(), 'the pipe is still a pipe'),
+        },
+    ];
+    for (const c of table) {
+        const file = path.join(profile.downloads, c.name);
+        await c.prepare(file);
+        // A failure of the write, not only of the picker, settles it.
+        await page.evaluate(`(() => {
+            window.__pick = { state: 'pending' };
+            (async () => {
+                const handle = await showSaveFilePicker({ suggestedName: ${JSON.stringify(c.name)}, types: [${JSON.stringify(CSV_TYPE)}] });
+                const writable = await handle.createWritable();
+                await writable.write(${JSON.stringify(REPORT)});
+                await writable.close();
+            })().then(
+                () => { window.__pick = { state: 'written' }; },
+                (error) => { window.__pick = { state: 'rejected', name: error.name, message: error.message }; });
+            return true;
+        })()`);
+        const dialog = await dialogOf(app, [window]);
+        await pressKeys(dialog, 'Return');
+        const confirm = await dialogOf(app, [window, dialog]);
+        await pressKeys(confirm, 'Return');
+        const result = await outcome(page);
+        if (c.written) {
+            assert.deepEqual(result, { state: 'written' }, c.name);
+        } else {
+            assert.equal(result.state, 'rejected', c.name);
+            assert.equal(result.name, 'NotAllowedError', c.name);
+            assert.match(result.message, /not a regular file/, c.name);
+        }
+        c.check(file);
+        assert.deepEqual(readdirSync(profile.downloads).filter((entry) => entry.startsWith('.')), [], 'no file left half-written');
+    }
+    assert.deepEqual(await windowsOf(app.pid), [window]);
 });

@@ -1,0 +1,31 @@
+// Writing the whole of a file the user chose, so that a save never leaves a
+// half-written file behind and never changes what kind of file it is: the
+// bytes go to a new file beside the target, reach the disk, and only then
+// take the target's place, with the target's permissions and owner.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zavrek::shell {
+
+struct FileWrite {
+    enum class Outcome {
+        written,
+        not_a_regular_file, // a folder, pipe, device or socket: left as it was
+        failed,             // no permission, no space, a read-only disk...
+    };
+    Outcome outcome = Outcome::failed;
+    std::string message; // for the user, when not written
+};
+
+// Makes `bytes` the whole content of the file at `path`. A symbolic link is
+// followed and the file it leads to is written (created when the link dangles);
+// an existing file keeps its mode, and its owner and group where this process
+// may set them; a new file gets `new_file_mode` as the umask allows. A failure
+// at any step leaves the old file untouched.
+FileWrite replace_file_contents(const std::filesystem::path& path, std::string_view bytes,
+                                unsigned new_file_mode = 0666);
+
+} // namespace zavrek::shell
