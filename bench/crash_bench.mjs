@@ -17,7 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { BUILD_DIR, focusByClick, makeProfile, openZavrek, sleep, typeText, waitFor } from '../tests/window/harness.mjs';
-import { benchPrograms, runUnderOwnDisplayWhenNone, screenDescription } from './programs.mjs';
+import { benchPrograms, cleanupContext, runUnderOwnDisplayWhenNone, screenDescription } from './programs.mjs';
 
 const { values: options } = parseArgs({
     options: {
@@ -33,15 +33,6 @@ runUnderOwnDisplayWhenNone();
 const FIELD = '#timelineGrid [data-field="bolusMg"][data-idx="0"]';
 const programs = benchPrograms([{ name: 'zavrek', path: path.join(BUILD_DIR, 'zavrek') }], options);
 
-function cleanupContext() {
-    const hooks = [];
-    return {
-        after: (hook) => hooks.push(hook),
-        cleanUp: async () => {
-            for (const hook of hooks.reverse()) await hook();
-        },
-    };
-}
 
 async function openWorkspace(t, profile, program) {
     const opened = await openZavrek(t, profile, { program: program.path, env: program.env });

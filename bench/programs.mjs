@@ -47,3 +47,15 @@ export function runUnderOwnDisplayWhenNone(screen = '1920x1080') {
 export function screenDescription() {
     return process.env.ZAVREK_BENCH_SCREEN ? `screen ${process.env.ZAVREK_BENCH_SCREEN}` : `the screen of display ${process.env.DISPLAY}`;
 }
+
+// node:test's context, enough for the window harness's clean-up hooks when a
+// benchmark runs outside the test runner.
+export function cleanupContext() {
+    const hooks = [];
+    return {
+        after: (hook) => hooks.push(hook),
+        cleanUp: async () => {
+            for (const hook of hooks.reverse()) await hook();
+        },
+    };
+}

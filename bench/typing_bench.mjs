@@ -20,7 +20,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { BUILD_DIR, clickElement, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, xdotool } from '../tests/window/harness.mjs';
-import { benchPrograms, runUnderOwnDisplayWhenNone } from './programs.mjs';
+import { benchPrograms, cleanupContext, runUnderOwnDisplayWhenNone } from './programs.mjs';
 
 const { values: options } = parseArgs({
     options: {
@@ -37,15 +37,6 @@ const FIELDS = 8;
 const ENTRY = '1,25';
 const programs = benchPrograms([{ name: 'zavrek', path: path.join(BUILD_DIR, 'zavrek') }], options);
 
-function cleanupContext() {
-    const hooks = [];
-    return {
-        after: (hook) => hooks.push(hook),
-        cleanUp: async () => {
-            for (const hook of hooks.reverse()) await hook();
-        },
-    };
-}
 
 const NOTE_KEYS = `(() => {
     window.__keys = [];

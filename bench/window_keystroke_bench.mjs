@@ -36,7 +36,7 @@ import {
     typeText,
     waitFor,
 } from '../tests/window/harness.mjs';
-import { benchPrograms, runUnderOwnDisplayWhenNone, screenDescription } from './programs.mjs';
+import { benchPrograms, cleanupContext, runUnderOwnDisplayWhenNone, screenDescription } from './programs.mjs';
 import { keystrokeSplit } from './keystroke_split.mjs';
 
 const { values: options } = parseArgs({
@@ -56,16 +56,6 @@ const ANIMATION_MS = 1000;
 const SETTLE_MS = 1600;
 const programs = benchPrograms([{ name: 'zavrek', path: path.join(BUILD_DIR, 'zavrek') }], options, [SAMPLER]);
 
-// node:test's context, enough for the harness's clean-up hooks.
-function cleanupContext() {
-    const hooks = [];
-    return {
-        after: (hook) => hooks.push(hook),
-        cleanUp: async () => {
-            for (const hook of hooks.reverse()) await hook();
-        },
-    };
-}
 
 // Runs inside the page: timestamps of every animation frame and the span of
 // every input event's handlers, for the benchmark to read back.

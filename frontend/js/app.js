@@ -991,9 +991,6 @@ async function startApp() {
     initCaseControls({ captureCase, applyCase });
     document.addEventListener('keydown', keystrokeRecompute.postpone, true);
     document.addEventListener('pointerdown', keystrokeRecompute.postpone, true);
-    // A window closed straight after a keystroke keeps that keystroke's case.
-    window.addEventListener('pagehide', flushSimulation);
-    document.addEventListener('visibilitychange', flushSimulation);
     initPrintReport(reportState);
     initChartImage(reportState);
 }
