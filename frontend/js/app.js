@@ -40,6 +40,8 @@ import {
 import { showDoseMarks } from './workspace/doseMarks.js';
 import { renderDataTable, styleTableColumns } from './workspace/controlTable.js';
 import { createKeystrokeSchedule } from './workspace/keystrokeSchedule.js';
+import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
+import { initSaveNotice } from './workspace/saveNotice.js';
 
 const MAX_TIMESPAN_COUNT = 500;
 
@@ -308,6 +310,7 @@ function wireLanguageSelector() {
     select.addEventListener('change', async () => {
         await initI18n(select.value);
         updateVersionDisplay();
+        fitToolbar();
         renderTimelineGrid(timelineInputs);
         updateDynamicLabels();
         updateSimulation();
@@ -364,6 +367,7 @@ async function startApp() {
     // From here on nothing waits: no user event is handled before the chart
     // exists and the first simulation has run.
     updateVersionDisplay();
+    initToolbarFit();
     wireLanguageSelector();
     wireThemeSelector();
     wireResolutionFields();
@@ -375,6 +379,7 @@ async function startApp() {
     wireRemainingControls();
     updateSimulation();
     initCaseControls({ captureCase, applyCase });
+    initSaveNotice();
     document.addEventListener('keydown', keystrokeViews.postpone, true);
     document.addEventListener('pointerdown', keystrokeViews.postpone, true);
     initPrintReport(reportState);

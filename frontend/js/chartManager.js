@@ -53,6 +53,11 @@ export function buildZoneAnnotations(mode, currentYMax, translate = t) {
                 position: 'center',
                 color: zone.textHex,
                 font: { size: 11, weight: 'bold' },
+                // The band stays behind the curves, its name over them, on a
+                // halo of the band's colour: a curve through it hides no letter.
+                drawTime: 'afterDatasetsDraw',
+                textStrokeColor: zone.color,
+                textStrokeWidth: 3,
             },
         };
     });

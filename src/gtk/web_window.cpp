@@ -213,6 +213,7 @@ WebKitWebView* make_view(Shell& shell) {
 
     const auto content = gtk::adopt(webkit_user_content_manager_new());
     gtk::offer_file_pickers(content.get(), options.origin, &shell.picker);
+    gtk::tell_page(shell.rendering, content.get(), options.origin);
     shell.working_case = std::make_unique<gtk::WorkingCase>(
         content.get(), options.origin,
         std::filesystem::path(user_folder(g_get_user_data_dir(), options.app_id)) /

@@ -136,6 +136,12 @@ describe('export through the save-file picker', () => {
             assert.deepEqual(Buffer.from(result.bytes), FIRST_EXAMPLE_FR);
             assert.deepEqual(downloads, []);
             assert.deepEqual(consoleMessages, []);
+            // The save says so, quietly, and goes away by itself.
+            const notice = page.locator('#saveNotice');
+            await notice.waitFor({ state: 'visible' });
+            assert.equal(await notice.getAttribute('role'), 'status');
+            assert.equal(await page.textContent('#saveNoticeText'), '« zavrek_reveil_ete_2026_14_03_09_05_07.csv » enregistré.');
+            await notice.waitFor({ state: 'hidden', timeout: 10000 });
         } finally {
             await context.close();
         }
@@ -184,6 +190,16 @@ describe('export through the save-file picker', () => {
                 assert.equal(warnings.length, 1);
                 assert.ok(warnings[0].text.startsWith('Fallback vers Data URI :'), warnings[0].text);
                 assert.equal(downloads.length, 1);
+                // Where the file went, and why not where it was asked for.
+                await page.locator('#saveNotice').waitFor({ state: 'visible' });
+                const notice = await page.textContent('#saveNoticeText');
+                const name = download.suggestedFilename();
+                if (mode === 'fail') {
+                    assert.equal(notice, `« ${name} » enregistré dans le dossier Téléchargements.`);
+                } else {
+                    assert.equal(await page.getAttribute('#saveNotice', 'role'), 'alert');
+                    assert.equal(notice, `« ${name} » n'a pas pu être écrit (disk full) ; une copie a été enregistrée dans le dossier Téléchargements.`);
+                }
             } finally {
                 await context.close();
             }

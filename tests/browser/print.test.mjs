@@ -172,6 +172,32 @@ async function checkReport(file, { rows, pages }) {
     assert.equal(nextRow, rows.length, 'every row of the control table is printed');
     const last = tablePages.at(-1);
     assert.match(last.replace(/\s+/g, ' '), /Les concentrations sont des prédictions de modèles pharmacocinétiques/);
+    await checkFiling(file, { pages, ...FILING.fr, name: 'Réveil Été', weight: '72.5 kg' });
+}
+
+// What lets a page be filed on its own, per language: the running header and
+// the page count on every page, the signature line on the last one, and the
+// PDF's title.
+const FILING = {
+    fr: { title: 'Rapport de simulation', date: /Imprimé le \d{1,2} \S+ 20\d\d/, pageOf: (n, m) => `Page ${n} sur ${m}`, signature: 'Clinicien (nom et signature) :' },
+    en: { title: 'Simulation report', date: /Printed on \d{1,2} \S+ 20\d\d/, pageOf: (n, m) => `Page ${n} of ${m}`, signature: 'Clinician (name and signature):' },
+    cn: { title: '模拟报告', date: /打印时间：20\d\d年\d{1,2}月\d{1,2}日/, pageOf: (n, m) => `第 ${n} 页，共 ${m} 页`, signature: '临床医师（姓名及签名）：' },
+};
+
+async function checkFiling(file, { pages, title, date, pageOf, signature, name, weight }) {
+    const { stdout: info } = await run('pdfinfo', [file]);
+    assert.match(info, new RegExp(`^Title:\\s+${escape(title)}\\s*$`, 'm'), 'the PDF is titled as the report');
+    for (let n = 1; n <= pages; n++) {
+        const lines = (await pdfText(file, n)).split('\n').filter((line) => line.trim() !== '');
+        // The running header is the page's first line: name, weight, date.
+        const top = lines[0];
+        assert.ok(top.includes(name) && top.includes(weight), `page ${n} starts with whose report it is: ${top}`);
+        assert.match(top, date, `page ${n}: the print date`);
+        assert.equal(lines.at(-1).trim(), pageOf(n, pages), `page ${n}: its number`);
+    }
+    const last = await pdfText(file, pages);
+    assert.ok(last.includes(signature), 'the signature line closes the report');
+    assert.equal((await pdfText(file)).split(signature).length - 1, 1, 'once');
 }
 
 describe('printed report', () => {
@@ -258,6 +284,28 @@ describe('printed report', () => {
             await run('pdftoppm', ['-r', '60', '-png', '-f', '1', '-l', '1', '-singlefile', file, look]);
         });
     });
+});
+
+describe('every page can be filed on its own', () => {
+    for (const [lang, count] of [['en', 60], ['cn', 60], ['en', 500], ['cn', 500]]) {
+        test(`${lang}, ${count + 1} points: running header, page count, signature line and title`, async () => {
+            await withWorkspace(suite, async (page) => {
+                await page.selectOption('#selectLang', lang);
+                await page.waitForFunction((code) => document.documentElement.lang === code, lang);
+                await page.evaluate(stubPrint);
+                // A name that would end a CSS string if it were not escaped.
+                const name = 'O\'Brien "Ann" \\ }';
+                await typeCase(page, { count, name });
+                const ownTitle = await page.title();
+                await page.keyboard.press('Control+p');
+                const file = await printToPdf(page, 'A4', `filing-${lang}-${count}.pdf`);
+                await checkFiling(file, { pages: await pdfPages(file), ...FILING[lang], name, weight: '72.5 kg' });
+                // Printing over, the page has its own title back.
+                await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+                assert.equal(await page.title(), ownTitle);
+            });
+        });
+    }
 });
 
 // A save picker that keeps the bytes written to the chosen file.

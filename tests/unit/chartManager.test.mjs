@@ -109,7 +109,7 @@ describe('zone bands', () => {
         });
     }
 
-    test('every box is an opaque, borderless band behind the chart with a centred bold label', () => {
+    test('every box is an opaque, borderless band behind the chart with a centred bold label over the curves', () => {
         const boxes = buildZoneAnnotations(MODES.ESKETAMINE, 1100, echoKey);
         assert.deepEqual(boxes.zone_5, {
             type: 'box',
@@ -124,6 +124,9 @@ describe('zone bands', () => {
                 position: 'center',
                 color: '#ffffff',
                 font: { size: 11, weight: 'bold' },
+                drawTime: 'afterDatasetsDraw',
+                textStrokeColor: '#086d9f',
+                textStrokeWidth: 3,
             },
         });
         assert.equal(boxes.zone_0.backgroundColor, '#a0aa92');

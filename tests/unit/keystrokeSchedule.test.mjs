@@ -34,6 +34,7 @@ describe('keystroke schedule', () => {
     });
     afterEach(() => {
         mock.timers.reset();
+        mock.restoreAll();
         delete globalThis.requestAnimationFrame;
         delete globalThis.cancelAnimationFrame;
     });
@@ -75,6 +76,9 @@ describe('keystroke schedule', () => {
     });
 
     test('once a redraw is timed as cheap, keys recompute at the next frame, once per frame', async () => {
+        // The redraw takes no time by this clock, however busy the machine
+        // running the test.
+        mock.method(performance, 'now', () => 1000);
         let runs = 0;
         const schedule = createKeystrokeSchedule(() => {
             runs += 1;

@@ -1,7 +1,10 @@
 // Saving a file the user asked for: the web view's save-file picker when it
 // offers one, else a download through a data-URL link. The file type (what
 // the picker shows, the MIME type, the extension) is the caller's; the content
-// is text (written as UTF-8) or bytes, written unchanged.
+// is text (written as UTF-8) or bytes, written unchanged. Each save ends
+// with a notice of where the file went, or why it could not be written.
+
+import { showSaveNotice } from '../workspace/saveNotice.js';
 
 const LINK_REMOVAL_DELAY_MS = 200;
 
@@ -43,25 +46,28 @@ function isAbort(err) {
     return Boolean(err) && err.name === 'AbortError';
 }
 
-// Resolves 'saved' when the file was written, 'dismissed' when the user closed
-// the picker, 'failed' when the download has to take over.
+// Resolves { outcome, name, reason }: outcome 'saved' when the file was
+// written, 'dismissed' when the user closed the picker, 'failed' when the
+// download has to take over (`name` set when a file had been chosen, with
+// what went wrong in `reason`).
 async function saveThroughPicker(content, fileName, fileType) {
     let handle;
     try {
         handle = await window.showSaveFilePicker(pickerOptions(fileName, fileType));
     } catch (err) {
         if (isAbort(err)) {
-            return 'dismissed';
+            return { outcome: 'dismissed' };
         }
         console.warn('Fallback vers Data URI :', err);
-        return 'failed';
+        return { outcome: 'failed' };
     }
+    const name = typeof handle.name === 'string' && handle.name !== '' ? handle.name : fileName;
     let writable;
     try {
         writable = await handle.createWritable();
         await writable.write(content);
         await writable.close();
-        return 'saved';
+        return { outcome: 'saved', name };
     } catch (err) {
         console.warn('Fallback vers Data URI :', err);
         if (writable) {
@@ -72,8 +78,15 @@ async function saveThroughPicker(content, fileName, fileType) {
                 // Already closed or broken: nothing more to undo.
             }
         }
-        return 'failed';
+        return { outcome: 'failed', name, reason: failureReason(err) };
     }
+}
+
+function failureReason(err) {
+    if (err && typeof err.message === 'string' && err.message !== '') {
+        return err.message;
+    }
+    return err && err.name ? String(err.name) : String(err);
 }
 
 function saveThroughDownload(content, fileName, fileType) {
@@ -103,17 +116,28 @@ function pickerOffered() {
  * do not wait for it.
  */
 export async function saveFile(content, fileName, fileType) {
+    let chosen = null;
     try {
         if (pickerOffered()) {
-            const outcome = await saveThroughPicker(content, fileName, fileType);
-            if (outcome !== 'failed') {
-                return outcome;
+            const picked = await saveThroughPicker(content, fileName, fileType);
+            if (picked.outcome === 'saved') {
+                showSaveNotice({ outcome: 'saved', file: picked.name });
             }
+            if (picked.outcome !== 'failed') {
+                return picked.outcome;
+            }
+            chosen = picked.name ? picked : null;
         }
         saveThroughDownload(content, fileName, fileType);
+        if (chosen) {
+            showSaveNotice({ outcome: 'failedDownloaded', file: chosen.name, reason: chosen.reason });
+        } else {
+            showSaveNotice({ outcome: 'downloaded', file: fileName });
+        }
         return 'downloaded';
-    } catch {
+    } catch (err) {
         // The download was the last resort; there is nothing left to try.
+        showSaveNotice({ outcome: 'failed', file: chosen ? chosen.name : fileName, reason: failureReason(err) });
         return 'failed';
     }
 }

@@ -3,7 +3,7 @@
 // the chart image (the theme's colours at twice the screen's size). Scaling
 // the screen's bitmap instead would blur the curves and the text.
 
-import { buildZoneAnnotations } from '../chartManager.js';
+import { buildZoneAnnotations, zoneLabelFitting } from '../chartManager.js';
 import { ruleYMax } from './chartZoom.js';
 
 // A copy of what the chart on screen shows: curves (a curve the user hid from
@@ -79,6 +79,9 @@ export function renderChartSnapshot(chart, { width, height, pixelRatio, colors, 
                 zoom: false,
             },
         },
+        // Band names fitted at this size as on screen: on paper the low
+        // bands are thinner than their names too.
+        plugins: [zoneLabelFitting],
     });
     const output = document.createElement('canvas');
     output.width = scratch.width;

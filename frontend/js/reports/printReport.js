@@ -190,12 +190,89 @@ function printContainer() {
     return container;
 }
 
+// The closing note, and beside it the line where the clinician who used the
+// figures names and signs: side by side, so the default timeline's table
+// still ends on its own page.
+function buildClosing() {
+    const closing = element('div', 'pr-closing');
+    const signature = element('div', 'pr-signature');
+    signature.append(element('span', 'pr-signature-label', t('print.signature')), element('span', 'pr-signature-line'));
+    closing.append(element('footer', 'pr-footer', t('print.footer')), signature);
+    return closing;
+}
+
+// A CSS string holding `text` whatever it contains: every character but
+// letters, digits and blanks as its code point, so a patient's name can never
+// end the string or the rule.
+export function cssString(text) {
+    let escaped = '';
+    for (const character of String(text)) {
+        escaped += /[\p{L}\p{N} ]/u.test(character) ? character : `\\${character.codePointAt(0).toString(16)} `;
+    }
+    return `"${escaped}"`;
+}
+
+// "Page {page} of {pages}" as CSS content, the numbers counted by the printer.
+function pageCounterContent(template) {
+    const parts = String(template).split(/(\{pages\}|\{page\})/);
+    return parts
+        .filter((part) => part !== '')
+        .map((part) => (part === '{page}' ? 'counter(page)' : part === '{pages}' ? 'counter(pages)' : cssString(part)))
+        .join(' ');
+}
+
+/**
+ * The rules that put on every printed page, in its margins, the patient's
+ * name and weight and the print date above, and "page N of M" below: a page
+ * taken out of the report still says whose it is.
+ */
+export function runningPageRules(state, now, lookup = t, lang = getCurrentLang()) {
+    const name = typeof state.patientName === 'string' && state.patientName.trim() !== '' ? state.patientName : NO_VALUE;
+    const box = (place, content) => `@${place} { content: ${content}; font-size: 7.5pt; color: #334155; }`;
+    return [
+        '@page {',
+        box('top-left', cssString(name)),
+        box('top-center', cssString(`${formatNumber(state.weight)} kg`)),
+        box('top-right', cssString(lookup('print.printed_on', { date: formatPrintDate(now, lang) }))),
+        box('bottom-center', pageCounterContent(lookup('print.page_of'))),
+        '}',
+    ].join('\n');
+}
+
+const PAGE_RULES_ID = 'printPageRules';
+// The document's own title while a report is built: the PDF a printer writes
+// takes it as its title.
+let titleBeforeReport = null;
+
+function showRunningPageRules(state, now) {
+    let rules = document.getElementById(PAGE_RULES_ID);
+    if (!rules) {
+        rules = element('style');
+        rules.id = PAGE_RULES_ID;
+        rules.media = 'print';
+        document.head.appendChild(rules);
+    }
+    rules.textContent = runningPageRules(state, now);
+}
+
 /** Builds the report of `state` (the case of this moment) into its container. */
 export function renderPrintReport(state, now = new Date()) {
     const container = printContainer();
-    const parts = [buildHeading(now), buildPatient(state), buildChart(state), buildSchedule(state), buildControlTable(state), element('footer', 'pr-footer', t('print.footer'))];
+    const parts = [
+        buildHeading(now),
+        buildPatient(state),
+        buildChart(state),
+        buildSchedule(state),
+        buildControlTable(state),
+        buildClosing(),
+    ];
     container.replaceChildren(...parts.filter(Boolean));
     container.lang = getCurrentLang() === 'cn' ? 'zh-CN' : getCurrentLang();
+    showRunningPageRules(state, now);
+    if (titleBeforeReport === null) {
+        titleBeforeReport = document.title;
+    }
+    document.title = t('print.title');
     return container;
 }
 
@@ -203,6 +280,11 @@ export function clearPrintReport() {
     const container = document.getElementById(PRINT_CONTAINER_ID);
     if (container) {
         container.replaceChildren();
+    }
+    document.getElementById(PAGE_RULES_ID)?.remove();
+    if (titleBeforeReport !== null) {
+        document.title = titleBeforeReport;
+        titleBeforeReport = null;
     }
 }
 
