@@ -20,7 +20,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { BUILD_DIR, clickElement, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, xdotool } from '../tests/window/harness.mjs';
-import { benchPrograms, cleanupContext, runUnderOwnDisplayWhenNone } from './programs.mjs';
+import { benchPrograms, cleanupContext, median, runUnderOwnDisplayWhenNone } from './programs.mjs';
 
 const { values: options } = parseArgs({
     options: {
@@ -95,12 +95,6 @@ async function measure(program, count, busy) {
         await t.cleanUp();
     }
 }
-
-const median = (values) => {
-    const sorted = [...values].sort((a, b) => a - b);
-    const middle = Math.floor(sorted.length / 2);
-    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
 console.log(`typing at ${KEY_MS} ms a key, ${FIELDS} grid fields, ${options.runs} runs each; load average ${os.loadavg()[0].toFixed(2)}, ${os.cpus().length} cores`);
 console.log('program   points  core      longest run of keys waiting   longest wait of a key');

@@ -36,7 +36,7 @@ import {
     typeText,
     waitFor,
 } from '../tests/window/harness.mjs';
-import { benchPrograms, cleanupContext, runUnderOwnDisplayWhenNone, screenDescription } from './programs.mjs';
+import { benchPrograms, cleanupContext, median, runUnderOwnDisplayWhenNone, screenDescription } from './programs.mjs';
 import { keystrokeSplit } from './keystroke_split.mjs';
 
 const { values: options } = parseArgs({
@@ -166,12 +166,6 @@ async function measureSize(program, interval, count) {
         await t.cleanUp();
     }
 }
-
-const median = (values) => {
-    const sorted = [...values].sort((a, b) => a - b);
-    const middle = Math.floor(sorted.length / 2);
-    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
 const loadAtStart = os.loadavg()[0].toFixed(2);
 const sizes = [

@@ -4,8 +4,8 @@
 
 import { CLINICAL_THRESHOLDS } from './pkCore.js';
 import { t } from './i18n.js';
-import { fitBandLabels } from './bandLabels.js';
-import { applyYScaleRule } from './chartZoom.js';
+import { fitBandLabels } from './chart/bandLabels.js';
+import { applyYScaleRule } from './chart/chartZoom.js';
 
 export const EMPTY_CHART_Y_MAX = 50;
 

@@ -2,8 +2,8 @@
 // picker when the web view offers one, or through a data-URL download.
 import { t } from './i18n.js';
 import { APP_VERSION, formatNumber, weightOrDefault } from './pkCore.js';
-import { buildDataUrl as buildFileDataUrl, saveFile } from './fileSave.js';
-import { MODEL_LIST } from './models.js';
+import { buildDataUrl as buildFileDataUrl, saveFile } from './case/fileSave.js';
+import { MODEL_LIST } from './engine/models.js';
 
 const BOM = '\uFEFF';
 const LINE_END = '\n';

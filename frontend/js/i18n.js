@@ -4,7 +4,7 @@
 // itself can be exercised under Node.
 
 import { formatNumber } from './pkCore.js';
-import { readStored, writeStored } from './storage.js';
+import { readStored, writeStored } from './case/storage.js';
 
 export const LANG_STORAGE_KEY = 'zavrek_lang';
 

@@ -126,7 +126,7 @@ export function formatNumber(value) {
     return String(value);
 }
 
-function hasRateEntry(perfRate) {
+export function hasRateEntry(perfRate) {
     return perfRate !== null && perfRate !== undefined && perfRate !== '';
 }
 

@@ -2,14 +2,10 @@
 import assert from 'node:assert/strict';
 import { afterEach, describe, test } from 'node:test';
 
-import {
-    THEME_STORAGE_KEY,
-    buildTimelineInputs,
-    getStoredTheme,
-    parsePositiveInt,
-    readBolusEntry,
-    readRateEntry,
-} from '../../frontend/js/app.js';
+import { buildTimelineInputs } from '../../frontend/js/app.js';
+import { THEME_STORAGE_KEY, getStoredTheme } from '../../frontend/js/workspace/themes.js';
+import { parsePositiveInt } from '../../frontend/js/workspace/resolutionFields.js';
+import { readBolusEntry, readRateEntry } from '../../frontend/js/workspace/timelineGrid.js';
 
 describe('blank timeline', () => {
     const cases = [

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { LABEL_MARGIN_PX, fitBandLabels } from '../../frontend/js/bandLabels.js';
+import { LABEL_MARGIN_PX, fitBandLabels } from '../../frontend/js/chart/bandLabels.js';
 
 // A band from `top` to `bottom` (pixels, downwards) whose name measures 60 x 13.2.
 const band = (key, top, bottom, textWidth = 60, textHeight = 13.2) => ({ key, top, bottom, textWidth, textHeight });

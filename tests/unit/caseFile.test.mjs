@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { MAX_CASE_FILE_BYTES, parseCaseText, serializeCase } from '../../frontend/js/caseFile.js';
-import { createHistory, recordStep, stepBack, stepForward } from '../../frontend/js/caseHistory.js';
+import { MAX_CASE_FILE_BYTES, parseCaseText, serializeCase } from '../../frontend/js/case/caseFile.js';
+import { createHistory, recordStep, stepBack, stepForward } from '../../frontend/js/case/caseHistory.js';
 
 const CASE = Object.freeze({
     patientName: 'Chambre 12, "B" 张三',

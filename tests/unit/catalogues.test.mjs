@@ -140,7 +140,7 @@ describe('the page and the catalogues agree', () => {
     });
 
     test('every key of the screen groups is used by the page or by a module', () => {
-        const modules = readdirSync(new URL('js/', root))
+        const modules = readdirSync(new URL('js/', root), { recursive: true })
             .filter((name) => name.endsWith('.js'))
             .map((name) => readFileSync(new URL(`js/${name}`, root), 'utf8'))
             .join('\n');

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { adjustChartYScale } from '../../frontend/js/chartManager.js';
-import { isChartZoomed, resetChartZoom, roundWithin, ruleYMax, zoomPluginOptions } from '../../frontend/js/chartZoom.js';
+import { isChartZoomed, resetChartZoom, roundWithin, ruleYMax, zoomPluginOptions } from '../../frontend/js/chart/chartZoom.js';
 import { MODES } from '../../frontend/js/pkCore.js';
 
 // The chart's options as the page sets them up, with a window the zoom

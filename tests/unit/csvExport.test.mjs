@@ -13,7 +13,7 @@ import {
     getFormattedTimestamp,
     slugify,
 } from '../../frontend/js/csvExport.js';
-import { percentEncodeUtf8 } from '../../frontend/js/fileSave.js';
+import { percentEncodeUtf8 } from '../../frontend/js/case/fileSave.js';
 
 const catalogues = Object.fromEntries(
     ['fr', 'en', 'cn'].map((lang) => [

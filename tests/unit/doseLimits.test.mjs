@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { checkBolus, checkRate, simulateSchedule } from '../../frontend/js/doseLimits.js';
+import { checkBolus, checkRate, simulateSchedule } from '../../frontend/js/engine/doseLimits.js';
 import { PK_MODELS, generateSimulationData } from '../../frontend/js/pkCore.js';
 
 const MODELS = [

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { buildDataUrl, pickerOptions } from '../../frontend/js/fileSave.js';
+import { buildDataUrl, pickerOptions } from '../../frontend/js/case/fileSave.js';
 
 const PNG = Object.freeze({ description: 'Image PNG', mime: 'image/png', extension: '.png' });
 const CASE = Object.freeze({ description: 'Cas Zavrek', mime: 'application/json', extension: '.zavrek' });

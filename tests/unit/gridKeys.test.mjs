@@ -3,8 +3,8 @@ import { readFileSync } from 'node:fs';
 import { before, describe, test } from 'node:test';
 
 import { initI18n } from '../../frontend/js/i18n.js';
-import { gridFieldName, gridKeyTarget, splitPastedColumn } from '../../frontend/js/gridKeys.js';
-import { chartSummary, peakOf } from '../../frontend/js/chartText.js';
+import { gridFieldName, gridKeyTarget, splitPastedColumn } from '../../frontend/js/workspace/gridKeys.js';
+import { chartSummary, peakOf } from '../../frontend/js/chart/chartText.js';
 
 before(async () => {
     const realFetch = globalThis.fetch;

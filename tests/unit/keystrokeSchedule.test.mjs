@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, mock, test } from 'node:test';
 
-import { TYPING_PAUSE_MS, createKeystrokeSchedule } from '../../frontend/js/keystrokeSchedule.js';
+import { TYPING_PAUSE_MS, createKeystrokeSchedule } from '../../frontend/js/workspace/keystrokeSchedule.js';
 
 let frames = [];
 

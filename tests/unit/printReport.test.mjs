@@ -2,7 +2,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { PK_MODELS, generateSimulationData, processTimelineEvents } from '../../frontend/js/pkCore.js';
-import { buildControlRows, buildScheduleRows, formatPrintDate } from '../../frontend/js/printReport.js';
+import { buildControlRows, buildScheduleRows, formatPrintDate } from '../../frontend/js/reports/printReport.js';
 
 function rows(count, interval, entries) {
     const inputs = [];

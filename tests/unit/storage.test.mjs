@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { afterEach, test } from 'node:test';
 
-import { keepInShell, readKeptByShell } from '../../frontend/js/storage.js';
+import { keepInShell, readKeptByShell } from '../../frontend/js/case/storage.js';
 
 afterEach(() => {
     delete globalThis.zavrekWorkingCase;

@@ -28,10 +28,10 @@ const hasFrames = () => typeof requestAnimationFrame === 'function';
 /**
  * `run()` does the recompute and says whether it redrew the chart. Gives
  * { request, flush, cancel, postpone, pending, forgetCost }: request() after
- * a keystroke, postpone() on any key or click, flush() to run one still asked for now (for anything that reads
- * the case), cancel() when a recompute runs for another reason, pending()
- * whether one is asked for, forgetCost() when a redraw will cost something
- * else (a new timeline).
+ * a keystroke, postpone() on any key or click, flush() to run one still asked
+ * for now (for anything that reads the views), cancel() when a recompute runs
+ * for another reason, pending() whether one is asked for, forgetCost() when a
+ * redraw will cost something else (a new timeline).
  */
 export function createKeystrokeSchedule(run) {
     let pending = null;

@@ -2,7 +2,7 @@
 // A value past the hard ceiling (a slip of the keyboard, a pasted 1e308) is
 // no dose: the schedule runs as if the field held unreadable text. A high
 // dose is only named, never changed. Pure functions over numbers.
-import { INFUSION_UNITS, generateSimulationData, parseNumber } from './pkCore.js';
+import { INFUSION_UNITS, generateSimulationData, hasRateEntry, parseNumber } from '../pkCore.js';
 
 // Far above any clinical dose in every unit, far below where the arithmetic
 // of the models loses its meaning.
@@ -21,16 +21,23 @@ function isImpossible(value, ceiling) {
     return !Number.isFinite(value) || Math.abs(value) > ceiling;
 }
 
+// The states a value has whatever its kind: 'none', 'impossible' or
+// 'negative'; null for a positive value under the ceiling.
+function plainState(value, ceiling) {
+    if (typeof value !== 'number' || Number.isNaN(value) || value === 0) {
+        return 'none';
+    }
+    if (isImpossible(value, ceiling)) {
+        return 'impossible';
+    }
+    return value < 0 ? 'negative' : null;
+}
+
 /** A bolus in mg, `weightKg` the weight in force: { state, mgPerKg }. */
 export function checkBolus(value, weightKg) {
-    if (typeof value !== 'number' || Number.isNaN(value) || value === 0) {
-        return { state: 'none' };
-    }
-    if (isImpossible(value, MAX_BOLUS_MG)) {
-        return { state: 'impossible' };
-    }
-    if (value < 0) {
-        return { state: 'negative' };
+    const state = plainState(value, MAX_BOLUS_MG);
+    if (state) {
+        return { state };
     }
     const mgPerKg = weightKg > 0 ? value / weightKg : Infinity;
     return { state: mgPerKg > HIGH_BOLUS_MG_PER_KG ? 'high' : 'dose', mgPerKg };
@@ -50,14 +57,9 @@ export function rateInMgPerKgPerHour(rate, unit, weightKg) {
 
 /** An explicit rate in `unit`: { state, mgPerKgPerH }. */
 export function checkRate(value, unit, weightKg) {
-    if (typeof value !== 'number' || Number.isNaN(value) || value === 0) {
-        return { state: 'none' };
-    }
-    if (isImpossible(value, MAX_RATE)) {
-        return { state: 'impossible' };
-    }
-    if (value < 0) {
-        return { state: 'negative' };
+    const state = plainState(value, MAX_RATE);
+    if (state) {
+        return { state };
     }
     const mgPerKgPerH = rateInMgPerKgPerHour(value, unit, weightKg);
     return { state: mgPerKgPerH > HIGH_RATE_MG_PER_KG_H ? 'high' : 'dose', mgPerKgPerH };
@@ -67,10 +69,6 @@ export function checkRate(value, unit, weightKg) {
 export function isAcceptedDose(value, kind) {
     const ceiling = kind === 'perfRate' ? MAX_RATE : MAX_BOLUS_MG;
     return typeof value === 'number' && !isImpossible(value, ceiling);
-}
-
-function hasRateEntry(perfRate) {
-    return perfRate !== null && perfRate !== undefined && perfRate !== '';
 }
 
 function isGiven(check) {

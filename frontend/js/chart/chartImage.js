@@ -3,9 +3,9 @@
 // and saved as a PNG through the general save path under the report's file
 // name rule.
 
-import { t } from './i18n.js';
-import { buildFileName, getFormattedTimestamp } from './csvExport.js';
-import { saveFile } from './fileSave.js';
+import { t } from '../i18n.js';
+import { buildFileName, getFormattedTimestamp } from '../csvExport.js';
+import { saveFile } from '../case/fileSave.js';
 import { renderChartSnapshot } from './chartSnapshot.js';
 
 export const CHART_IMAGE_SCALE = 2;

@@ -3,7 +3,7 @@
 // the chart image (the theme's colours at twice the screen's size). Scaling
 // the screen's bitmap instead would blur the curves and the text.
 
-import { buildZoneAnnotations } from './chartManager.js';
+import { buildZoneAnnotations } from '../chartManager.js';
 import { ruleYMax } from './chartZoom.js';
 
 // A copy of what the chart on screen shows: curves (a curve the user hid from

@@ -3,8 +3,8 @@
 // spoken name saying which point it edits. The controller keeps the rows; this
 // module only moves the focus and hands pasted texts over.
 
-import { formatNumber } from './pkCore.js';
-import { t } from './i18n.js';
+import { formatNumber } from '../pkCore.js';
+import { t } from '../i18n.js';
 
 const FIELD_KINDS = ['bolusMg', 'perfRate'];
 const NAME_KEYS = { bolusMg: 'a11y.grid_bolus', perfRate: 'a11y.grid_rate' };

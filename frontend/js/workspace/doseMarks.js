@@ -2,8 +2,8 @@
 // (past the ceiling), a negative entry (nothing given) and a high dose are
 // marked on the field and named, with the field, in the notice under the
 // grid. Nothing typed is changed here.
-import { formatNumber } from './pkCore.js';
-import { t } from './i18n.js';
+import { formatNumber } from '../pkCore.js';
+import { t } from '../i18n.js';
 import { gridFieldName } from './gridKeys.js';
 
 const MARK_CLASSES = { impossible: 'dose-impossible', negative: 'dose-negative', high: 'dose-high' };

@@ -2,7 +2,7 @@
 // used everywhere: curves, check boxes, table columns and report columns.
 // Adding a model means one entry here (plus its check box and table heading
 // in the page and its labels in the catalogues).
-import { PK_MODELS } from './pkCore.js';
+import { PK_MODELS } from '../pkCore.js';
 
 export const MODEL_LIST = Object.freeze([
     Object.freeze({

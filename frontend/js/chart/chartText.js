@@ -2,9 +2,9 @@
 // assistive technology, so its name carries, for each model drawn, the peak
 // and the last concentration. Rewritten with every recompute.
 
-import { MODEL_LIST } from './models.js';
-import { formatNumber } from './pkCore.js';
-import { t } from './i18n.js';
+import { MODEL_LIST } from '../engine/models.js';
+import { formatNumber } from '../pkCore.js';
+import { t } from '../i18n.js';
 
 // The highest Cp and the first point where it is reached.
 export function peakOf(series) {

@@ -4,10 +4,10 @@
 // sheet shows, is built just before printing (by the page's own print command
 // or by the browser's) and emptied afterwards.
 
-import { APP_VERSION, MODES, formatNumber } from './pkCore.js';
-import { MODEL_LIST } from './models.js';
-import { getCurrentLang, t } from './i18n.js';
-import { renderChartSnapshot } from './chartSnapshot.js';
+import { APP_VERSION, MODES, formatNumber } from '../pkCore.js';
+import { MODEL_LIST } from '../engine/models.js';
+import { getCurrentLang, t } from '../i18n.js';
+import { renderChartSnapshot } from '../chart/chartSnapshot.js';
 
 export const PRINT_CONTAINER_ID = 'printReport';
 

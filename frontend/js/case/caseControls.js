@@ -3,8 +3,8 @@
 // web view's storage so that a window closed by mistake can be restored.
 // The controller hands over two operations, capturing the case on screen and
 // showing a case record, and tells this module after every recompute.
-import { t } from './i18n.js';
-import { buildFileName, getFormattedTimestamp } from './csvExport.js';
+import { t } from '../i18n.js';
+import { buildFileName, getFormattedTimestamp } from '../csvExport.js';
 import { saveFile } from './fileSave.js';
 import { CASE_FILE_TYPE, MAX_CASE_FILE_BYTES, parseCaseText, serializeCase } from './caseFile.js';
 import { createHistory, recordStep, stepBack, stepForward } from './caseHistory.js';

@@ -5,9 +5,9 @@
 //     interval, count, entries: [{ point, bolusMg?, perfRate? }, …] }
 // Entries hold only what the user entered at a point (a bolus other than 0,
 // an explicit rate); carried rates follow from them.
-import { APP_VERSION, INFUSION_UNITS, MODES } from './pkCore.js';
-import { MODEL_LIST } from './models.js';
-import { isAcceptedDose } from './doseLimits.js';
+import { APP_VERSION, INFUSION_UNITS, MODES } from '../pkCore.js';
+import { MODEL_LIST } from '../engine/models.js';
+import { isAcceptedDose } from '../engine/doseLimits.js';
 
 export const CASE_FORMAT = 'zavrek-case';
 export const CASE_FORMAT_VERSION = 1;

@@ -1,0 +1,161 @@
+// The concentration chart on the page: its set-up, its colours from the
+// theme in force, and the curves of each simulation. The Y scale and the
+// effect bands are chartManager's; zoom and pan are chartZoom's.
+
+import { CLINICAL_THRESHOLDS, formatNumber } from '../pkCore.js';
+import { MODEL_LIST } from '../engine/models.js';
+import {
+    adjustChartYScale,
+    reuseLabelMeasurements,
+    shareAnimationSettings,
+    updateChartAnnotations,
+    zoneLabelFitting,
+} from '../chartManager.js';
+import { attachZoomControls, ruleYMax, zoomPluginOptions } from './chartZoom.js';
+
+// The update mode of a chart already in motion: no animation of its own, so
+// the library carries each moving value on over the time its motion has left.
+const CONTINUED_UPDATE = 'continued';
+
+function readPaletteRole(role) {
+    return getComputedStyle(document.documentElement).getPropertyValue(`--${role}`).trim();
+}
+
+function readChartColors() {
+    return {
+        grid: readPaletteRole('chart-grid'),
+        text: readPaletteRole('chart-text'),
+        legend: readPaletteRole('chart-legend'),
+    };
+}
+
+export function buildCategoryLabels(rows) {
+    return rows.map((row) => `${formatNumber(row.time)}'`);
+}
+
+/** The chart on `canvas` for these rows and mode, or null without the charting library. */
+export function initChart(canvas, rows, mode) {
+    // Without the charting library the rest of the workspace still works.
+    if (!canvas || typeof Chart === 'undefined') {
+        return null;
+    }
+    shareAnimationSettings(Chart);
+    reuseLabelMeasurements(Chart);
+    const colors = readChartColors();
+    const chart = new Chart(canvas.getContext('2d'), {
+        type: 'line',
+        data: { labels: buildCategoryLabels(rows), datasets: [] },
+        options: {
+            responsive: true,
+            maintainAspectRatio: false,
+            scales: {
+                y: {
+                    beginAtZero: true,
+                    max: CLINICAL_THRESHOLDS[mode].maxScale,
+                    title: { display: true, text: 'Cp (ng/mL)', color: colors.text },
+                    grid: { color: colors.grid },
+                },
+                x: {
+                    title: { display: true, text: 'Temps (minutes)', color: colors.text },
+                    grid: { color: colors.grid },
+                },
+            },
+            plugins: {
+                legend: { labels: { color: colors.legend } },
+                annotation: { annotations: {} },
+                zoom: zoomPluginOptions(),
+            },
+            transitions: {
+                [CONTINUED_UPDATE]: { animation: { duration: 0 } },
+            },
+        },
+        plugins: [zoneLabelFitting],
+    });
+    attachZoomControls(chart);
+    return chart;
+}
+
+export function refreshChartTheme(chart, mode) {
+    if (!chart) {
+        return;
+    }
+    const colors = readChartColors();
+    const { x, y } = chart.options.scales;
+    y.title.color = colors.text;
+    y.grid.color = colors.grid;
+    x.title.color = colors.text;
+    x.grid.color = colors.grid;
+    chart.options.plugins.legend.labels.color = colors.legend;
+    updateChartAnnotations(chart, mode, ruleYMax(chart));
+    chart.update();
+}
+
+function buildDatasets(results) {
+    const datasets = [];
+    for (const { model, field } of MODEL_LIST) {
+        const series = results[field];
+        if (series) {
+            datasets.push({
+                label: model.name,
+                data: series.map((point) => point.cp),
+                borderColor: model.color,
+                borderWidth: 3,
+                tension: 0.2,
+            });
+        }
+    }
+    return datasets;
+}
+
+// Whether two lists of datasets draw the same curves.
+function sameCurves(shown, next) {
+    if (!Array.isArray(shown) || shown.length !== next.length) {
+        return false;
+    }
+    return next.every((dataset, i) => {
+        const before = shown[i];
+        if (!before || before.label !== dataset.label || before.data.length !== dataset.data.length) {
+            return false;
+        }
+        return dataset.data.every((value, j) => Object.is(value, before.data[j]));
+    });
+}
+
+// After keystrokes, the chart is only touched when its curves changed (a
+// name, or a dose that moves no curve, leaves it alone), and then shows the
+// new curves at once: a second of animation frames after every key kept the
+// page too busy to take the next key in time on a slow machine. Every other
+// change (a mode, a model, a unit, a language, a new timeline, a reset)
+// redraws with the library's animation; one that arrives while the curves are
+// still moving carries them on from where they are, ending with the motion
+// under way instead of starting another second of frames.
+//
+// `results` holds each ticked model's series under its field. Says whether
+// the chart was redrawn.
+export function showCurves(chart, results, mode, { keystrokes }) {
+    if (!chart) {
+        return false;
+    }
+    const datasets = buildDatasets(results);
+    if (keystrokes && sameCurves(chart.data.datasets, datasets)) {
+        return false;
+    }
+    chart.data.datasets = datasets;
+    adjustChartYScale(chart, mode, datasets);
+    if (keystrokes) {
+        // A motion still under way would carry on towards the old curves.
+        chart.stop();
+        chart.update('none');
+        return true;
+    }
+    const moving = typeof Chart !== 'undefined' && Chart.animator && Chart.animator.running(chart);
+    chart.update(moving ? CONTINUED_UPDATE : undefined);
+    return true;
+}
+
+/** New labels for a new timeline; the next recompute draws them. */
+export function showTimelineLabels(chart, rows) {
+    if (chart) {
+        chart.data.labels = buildCategoryLabels(rows);
+    }
+}

@@ -1,0 +1,99 @@
+// The control table: one row per point of the timeline with its bolus, the
+// rate in force and each model's Cp.
+
+import { formatNumber } from '../pkCore.js';
+import { LEADING_COLUMNS, MODEL_LIST } from '../engine/models.js';
+
+function tableCpText(series, i) {
+    const point = Array.isArray(series) ? series[i] : undefined;
+    return point && typeof point.cp === 'number' ? formatNumber(Math.round(point.cp)) : '-';
+}
+
+function appendCell(row, text) {
+    const cell = document.createElement('td');
+    cell.textContent = text;
+    row.appendChild(cell);
+    return cell;
+}
+
+// Each model's column takes its colour from the model list, through one rule
+// per column on the table body: the rows stay bare.
+export function styleTableColumns() {
+    const body = document.getElementById('dataTableBody');
+    if (!body || document.getElementById('dataTableColumnColors')) {
+        return;
+    }
+    const style = document.createElement('style');
+    style.id = 'dataTableColumnColors';
+    style.textContent = MODEL_LIST.map(
+        (entry, i) => `#dataTableBody > tr > td:nth-child(${LEADING_COLUMNS + i + 1}) { color: ${entry.columnColor}; }`,
+    ).join('\n');
+    document.head.appendChild(style);
+}
+
+// Rendered again on every recompute, also while the section is closed. The
+// rows carry no classes: the body's own class list styles the cells by column
+// and alternates the backgrounds. Rows already on the page are rewritten in
+// place, each cell's text only where it changed, and rows are added or removed
+// only when the timeline's length changes: in WebKit, a body of 501 new rows
+// cost some 30 ms of style and layout on every keystroke, new text in kept
+// cells almost nothing. What the table shows is the same either way.
+//
+// Each row on the page with its cells and the texts they show, compared here
+// rather than read back from the page.
+let tableRows = [];
+
+function rowTexts(event, series, i) {
+    return [
+        `${formatNumber(event.time)} min`,
+        event.bolusMg === 0 ? '-' : formatNumber(event.bolusMg),
+        formatNumber(event.infusionRate),
+        ...series.map((points) => tableCpText(points, i)),
+    ];
+}
+
+function rewriteRow(kept, texts) {
+    for (let c = 0; c < texts.length; c++) {
+        if (kept.texts[c] === texts[c]) {
+            continue;
+        }
+        // The cell's own text node changes; a new one per set costs more.
+        const text = kept.cells[c].firstChild;
+        if (text && text.nodeType === Node.TEXT_NODE && !text.nextSibling) {
+            text.data = texts[c];
+        } else {
+            kept.cells[c].textContent = texts[c];
+        }
+        kept.texts[c] = texts[c];
+    }
+}
+
+export function renderDataTable(simulationData) {
+    const body = document.getElementById('dataTableBody');
+    if (!body || !simulationData || !Array.isArray(simulationData.timeline)) {
+        return;
+    }
+    const { timeline } = simulationData;
+    const series = MODEL_LIST.map((entry) => simulationData[entry.field]);
+    if (tableRows.length !== body.childElementCount || (tableRows.length > 0 && tableRows[0].row.parentNode !== body)) {
+        // Rows put there by anything else are not this table's to keep.
+        body.replaceChildren();
+        tableRows = [];
+    }
+    while (tableRows.length > timeline.length) {
+        tableRows.pop().row.remove();
+    }
+    const added = document.createDocumentFragment();
+    for (let i = 0; i < timeline.length; i++) {
+        const texts = rowTexts(timeline[i] || {}, series, i);
+        if (i < tableRows.length) {
+            rewriteRow(tableRows[i], texts);
+            continue;
+        }
+        const row = document.createElement('tr');
+        const cells = texts.map((text) => appendCell(row, text));
+        tableRows.push({ row, cells, texts });
+        added.appendChild(row);
+    }
+    body.appendChild(added);
+}

@@ -1,0 +1,81 @@
+// The sidebar's controls as the controller reads and writes them: the
+// patient, the unit, the ticked models, the mode buttons, and the workspace's
+// busy state. A missing element reads as its default and is never written.
+
+import { INFUSION_UNITS, MODES, readDecimalText, weightOrDefault } from '../pkCore.js';
+
+const WEIGHT_WARNING_MIN_KG = 30;
+const WEIGHT_WARNING_MAX_KG = 120;
+
+export function byId(id) {
+    return document.getElementById(id);
+}
+
+export function on(id, eventName, handler) {
+    const element = byId(id);
+    if (element) {
+        element.addEventListener(eventName, handler);
+    }
+}
+
+export function fieldText(id) {
+    const field = byId(id);
+    return field ? field.value : '';
+}
+
+export function setFieldText(id, text) {
+    const field = byId(id);
+    if (field) {
+        field.value = text;
+    }
+}
+
+// Empty, unreadable or 0 falls back to 70 kg; a negative weight is kept and
+// simulates as zeros. A decimal comma reads as in the grid: 72,5 is 72.5 kg.
+export function readWeight() {
+    return weightOrDefault(readDecimalText(fieldText('patientWeight')));
+}
+
+export function readUnit() {
+    return fieldText('infusionUnitSelect') || INFUSION_UNITS.MG_KG_H;
+}
+
+export function isModelSelected(checkboxId) {
+    const box = byId(checkboxId);
+    // A missing box cannot have been unticked: it counts as built, ticked.
+    return box ? box.checked : true;
+}
+
+export function showWeightWarning(weightKg) {
+    const warning = byId('weightWarning');
+    if (warning) {
+        warning.classList.toggle('hidden', !(weightKg < WEIGHT_WARNING_MIN_KG || weightKg > WEIGHT_WARNING_MAX_KG));
+    }
+}
+
+export function showModeButtons(mode) {
+    const esk = byId('btnEsk');
+    const rac = byId('btnRac');
+    if (esk) {
+        esk.classList.toggle('mode-esk-selected', mode === MODES.ESKETAMINE);
+        esk.setAttribute('aria-pressed', String(mode === MODES.ESKETAMINE));
+    }
+    if (rac) {
+        rac.classList.toggle('mode-rac-selected', mode === MODES.RACEMIQUE);
+        rac.setAttribute('aria-pressed', String(mode === MODES.RACEMIQUE));
+    }
+}
+
+// While keys wait for their views, the workspace says it is being updated:
+// what it shows is about to change.
+export function showBusy(busy) {
+    const workspace = document.querySelector('main');
+    if (!workspace || workspace.hasAttribute('aria-busy') === busy) {
+        return;
+    }
+    if (busy) {
+        workspace.setAttribute('aria-busy', 'true');
+    } else {
+        workspace.removeAttribute('aria-busy');
+    }
+}

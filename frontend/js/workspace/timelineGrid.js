@@ -1,0 +1,272 @@
+// The timeline entry grid: one column per point with its bolus and rate
+// fields. It writes what is typed into the rows it was built for (the
+// controller's), and after each recompute refills every field but the one
+// being typed in.
+
+import { formatNumber, processTimelineEvents, readDecimalText } from '../pkCore.js';
+import { t } from '../i18n.js';
+import { nameGridFields, wireGridKeys } from './gridKeys.js';
+
+// The rows the grid was built for and its fields by row index, kept from the
+// last build so a recompute does not have to query a thousand elements again,
+// with what the grid last wrote into each: a recompute compares in plain
+// script and touches the page only where a text or a look actually changes.
+// A text the user typed is unknown (null) until the grid writes that field
+// again.
+const grid = {
+    rows: [],
+    bolusFields: [],
+    rateFields: [],
+    bolusTexts: [],
+    rateTexts: [],
+    rateExplicit: [],
+};
+
+function gridContainer() {
+    return document.getElementById('timelineGrid');
+}
+
+/** The fields by kind, for what marks them (the dose checks). */
+export function gridFields() {
+    return { bolusMg: grid.bolusFields, perfRate: grid.rateFields };
+}
+
+function buildGridField(kind, index) {
+    // Text, not a number field: the engine's number parsing would hide "2,5"
+    // from the reading rule, and arrow keys or the wheel would step doses.
+    const field = document.createElement('input');
+    field.type = 'text';
+    field.inputMode = 'decimal';
+    field.autocomplete = 'off';
+    field.spellcheck = false;
+    field.placeholder = '0';
+    field.className = kind === 'perfRate' ? 'tl-rate is-carried' : 'tl-bolus';
+    field.setAttribute('data-idx', String(index));
+    field.setAttribute('data-field', kind);
+    return field;
+}
+
+function buildGridCaption(text) {
+    const caption = document.createElement('span');
+    caption.className = 'tl-caption';
+    caption.textContent = text;
+    return caption;
+}
+
+/** Builds the grid for these rows, in the language in force. */
+export function renderTimelineGrid(rows) {
+    const container = gridContainer();
+    if (!container) {
+        return;
+    }
+    grid.rows = rows;
+    const bolusCaption = t('timeline.bolus');
+    const rateCaption = t('timeline.perf');
+    const fragment = document.createDocumentFragment();
+    grid.bolusFields = [];
+    grid.rateFields = [];
+    rows.forEach((row, index) => {
+        const column = document.createElement('div');
+        column.className = 'tl-col';
+        const header = document.createElement('div');
+        header.className = 'tl-head';
+        header.textContent = `${formatNumber(row.time)} min`;
+        const bolusField = buildGridField('bolusMg', index);
+        const rateField = buildGridField('perfRate', index);
+        column.append(header, buildGridCaption(bolusCaption), bolusField, buildGridCaption(rateCaption), rateField);
+        fragment.append(column);
+        grid.bolusFields.push(bolusField);
+        grid.rateFields.push(rateField);
+    });
+    nameGridFields(gridFields(), rows);
+    container.replaceChildren(fragment);
+    grid.bolusTexts = grid.bolusFields.map(() => '');
+    grid.rateTexts = grid.rateFields.map(() => '');
+    grid.rateExplicit = grid.rateFields.map(() => false);
+    updateTimelineGridStyles();
+}
+
+/** Empties every field: the rows have just been cleared. */
+export function clearTimelineGrid() {
+    const container = gridContainer();
+    if (!container) {
+        return;
+    }
+    for (const field of container.querySelectorAll('input')) {
+        field.value = '';
+    }
+    grid.bolusTexts.fill('');
+    grid.rateTexts.fill('');
+}
+
+function entryText(value) {
+    return typeof value === 'number' ? formatNumber(value) : String(value);
+}
+
+// Every field but the focused one gets its text from the rows, and every rate
+// field the look of its row; what already shows is left alone, which keeps a
+// keystroke cheap at 501 columns without changing what the user sees.
+export function updateTimelineGridStyles() {
+    if (!gridContainer()) {
+        return;
+    }
+    const rows = grid.rows;
+    const events = processTimelineEvents(rows);
+    const focused = document.activeElement;
+    const count = Math.min(events.length, grid.rateFields.length);
+    for (let i = 0; i < count; i++) {
+        const event = events[i];
+        const row = rows[i];
+
+        const rateField = grid.rateFields[i];
+        if (grid.rateExplicit[i] !== event.isExplicit) {
+            // Classes one by one: the dose marks share the class list.
+            rateField.classList.toggle('is-explicit', event.isExplicit);
+            rateField.classList.toggle('is-carried', !event.isExplicit);
+            grid.rateExplicit[i] = event.isExplicit;
+        }
+        if (rateField !== focused) {
+            let rateText = '';
+            if (event.isExplicit) {
+                rateText = entryText(row.perfRate);
+            } else if (event.infusionRate > 0) {
+                rateText = formatNumber(event.infusionRate);
+            }
+            if (grid.rateTexts[i] !== rateText) {
+                rateField.value = rateText;
+                grid.rateTexts[i] = rateText;
+            }
+        }
+
+        const bolusField = grid.bolusFields[i];
+        if (bolusField !== focused) {
+            const bolusText = row.bolusMg !== 0 ? entryText(row.bolusMg) : '';
+            if (grid.bolusTexts[i] !== bolusText) {
+                bolusField.value = bolusText;
+                grid.bolusTexts[i] = bolusText;
+            }
+        }
+    }
+}
+
+// Unreadable or empty rate text means "no entry here" (the previous rate
+// carries on); unreadable or empty bolus text means no bolus.
+export function readRateEntry(text) {
+    const rate = readDecimalText(text);
+    return Number.isNaN(rate) ? null : rate;
+}
+
+export function readBolusEntry(text) {
+    const bolus = readDecimalText(text);
+    return Number.isNaN(bolus) ? 0 : bolus;
+}
+
+const ENTRY_READERS = { perfRate: readRateEntry, bolusMg: readBolusEntry };
+
+function shownTexts(kind) {
+    return kind === 'perfRate' ? grid.rateTexts : grid.bolusTexts;
+}
+
+function isGridField(target) {
+    return Boolean(target) && typeof target.getAttribute === 'function' && target.getAttribute('data-field') !== null;
+}
+
+// Entering a field selects its text, so what is typed replaces the value
+// shown: 0 typed over a carried 1 is a stop, not "01". A click places the
+// caret after focus has selected (Chromium on the press, WebKit on the
+// release), so the release of the click that focused the field keeps the
+// selection, unless the user dragged out a part of the text.
+let fieldFocusedByPointer = null;
+
+function notePointerDown(event) {
+    const field = event.target;
+    fieldFocusedByPointer = isGridField(field) && field !== document.activeElement ? field : null;
+}
+
+// A key typed before the button is released (a quick hand, or a busy page
+// that takes the release late) has replaced the selection: the release must
+// not select what was just typed.
+function forgetPointerFocusOnTyping(event) {
+    if (event.target === fieldFocusedByPointer) {
+        fieldFocusedByPointer = null;
+    }
+}
+
+function selectFieldText(event) {
+    if (isGridField(event.target)) {
+        event.target.select();
+    }
+}
+
+function keepSelectionAfterClick(event) {
+    const field = fieldFocusedByPointer;
+    fieldFocusedByPointer = null;
+    if (!field || event.target !== field || field !== document.activeElement) {
+        return;
+    }
+    const { selectionStart, selectionEnd, value } = field;
+    if (selectionStart === selectionEnd || (selectionStart === 0 && selectionEnd === value.length)) {
+        event.preventDefault();
+        field.select();
+    }
+}
+
+// Stores what a field now holds in its row. Says whether it was a grid field.
+function storeEntry(field) {
+    if (!field || typeof field.getAttribute !== 'function') {
+        return false;
+    }
+    const index = Number(field.getAttribute('data-idx'));
+    const kind = field.getAttribute('data-field');
+    const read = ENTRY_READERS[kind];
+    const row = field.hasAttribute('data-idx') ? grid.rows[index] : undefined;
+    if (!read || !row) {
+        return false;
+    }
+    row[kind] = read(field.value);
+    shownTexts(kind)[index] = null;
+    return true;
+}
+
+// A pasted column lands in the rows from `start` on, as far as the timeline
+// goes: one edit for the whole paste. The field pasted into keeps the pasted
+// text, as if typed.
+function pasteColumn(start, kind, texts) {
+    const read = ENTRY_READERS[kind];
+    if (!read) {
+        return false;
+    }
+    texts.forEach((text, offset) => {
+        const row = grid.rows[start + offset];
+        if (row) {
+            row[kind] = read(text);
+        }
+    });
+    shownTexts(kind)[start] = null;
+    return true;
+}
+
+/**
+ * Wires the grid's typing and paste: `onTyped(field)` after each keystroke
+ * has been stored in its row, `onPasted()` once after a pasted column.
+ */
+export function wireTimelineGrid({ onTyped, onPasted }) {
+    const container = gridContainer();
+    if (!container) {
+        return;
+    }
+    container.addEventListener('input', (event) => {
+        if (storeEntry(event.target)) {
+            onTyped(event.target);
+        }
+    });
+    container.addEventListener('pointerdown', notePointerDown);
+    container.addEventListener('focusin', selectFieldText);
+    container.addEventListener('mouseup', keepSelectionAfterClick);
+    container.addEventListener('input', forgetPointerFocusOnTyping);
+    wireGridKeys(container, (start, kind, texts) => {
+        if (pasteColumn(start, kind, texts)) {
+            onPasted();
+        }
+    });
+}
