@@ -48,7 +48,10 @@ const tailwind = path.join(root, 'node_modules', '.bin', 'tailwindcss');
 if (!existsSync(tailwind)) {
   fail(`${tailwind} is missing; run npm ci`);
 }
-const result = spawnSync(tailwind, [
+// Run by this node rather than the first one on PATH, which may be older than
+// Tailwind needs.
+const result = spawnSync(process.execPath, [
+  tailwind,
   '-i', path.join(root, 'scripts', 'utilities.input.css'),
   '-o', path.join(stage, 'css', 'utilities.css'),
   '--minify',

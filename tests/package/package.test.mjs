@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -200,6 +200,7 @@ test('the desktop entry and the AppStream metadata pass their validators', { ski
     assert.match(xml, new RegExp(`<launchable type="desktop-id">${ID.replaceAll('.', '\\.')}\\.desktop</launchable>`));
     assert.match(xml, new RegExp(`<release version="${VERSION.replaceAll('.', '\\.')}" date="\\d{4}-\\d{2}-\\d{2}"`));
     assert.match(xml, /<content_rating type="oars-1\.1"/);
+    assert.match(xml, /<project_license>MIT<\/project_license>/, 'the licence of LICENSE and package.json');
     // The screenshot it shows is the one kept in docs/, at its real size.
     const shot = /<image type="source" width="(\d+)" height="(\d+)">[^<]*\/(docs\/[^<]+\.png)<\/image>/.exec(xml);
     assert.ok(shot, 'a screenshot from docs/');
@@ -214,6 +215,35 @@ test('lintian reports no error, and no warning but the accepted ones', { skip },
     assert.deepEqual(tags.filter((line) => line.startsWith('E: ')), [], stderr);
     const warnings = tags.filter((line) => line.startsWith('W: ') && !ACCEPTED_LINTIAN_WARNINGS.has(line.split(' ')[2]));
     assert.deepEqual(warnings, []);
+});
+
+test("the copyright file gives Zavrek the licence of LICENSE, and each bundled library its own notice", { skip }, async () => {
+    const paragraphs = (await readFile(ctx.file('usr/share/doc/zavrek/copyright'), 'utf8')).trim().split(/\n\n+/).map(controlFields);
+    assert.equal(paragraphs[0].Format, 'https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/');
+    const files = (pattern) => paragraphs.find((paragraph) => paragraph.Files === pattern);
+    // The text of a licence, whatever its line breaks; " ." marks an empty line.
+    const words = (text) => text.replace(/^ \.$/gm, '').replace(/\s+/g, ' ').trim();
+    const noticeOf = (text) => /^Copyright \(c\) (.+)$/m.exec(text)[1];
+
+    const license = readFileSync(path.join(REPO_ROOT, 'LICENSE'), 'utf8');
+    assert.equal(JSON.parse(readFileSync(path.join(REPO_ROOT, 'package.json'), 'utf8')).license, 'MIT');
+    assert.equal(files('*').License, 'Expat', 'Expat is Debian\'s name for the MIT licence');
+    assert.equal(files('*').Copyright, noticeOf(license));
+    const expat = paragraphs.find((paragraph) => !paragraph.Files && paragraph.License?.startsWith('Expat\n'));
+    assert.ok(expat, 'the text of the Expat licence');
+    assert.equal(words(expat.License.replace(/^Expat\n/, '')), words(license.slice(license.indexOf('Permission is hereby granted'))));
+
+    // The libraries the program carries are its run-time dependencies.
+    const { dependencies } = JSON.parse(readFileSync(path.join(REPO_ROOT, 'package.json'), 'utf8'));
+    for (const name of Object.keys(dependencies)) {
+        const folder = path.join(REPO_ROOT, 'node_modules', name);
+        const paragraph = files(`node_modules/${name}/*`);
+        assert.ok(paragraph, `a paragraph for ${name}`);
+        assert.equal(JSON.parse(readFileSync(path.join(folder, 'package.json'), 'utf8')).license, 'MIT', name);
+        assert.equal(paragraph.License, 'Expat', name);
+        const own = (await readdir(folder)).find((entry) => /^LICEN[CS]E/i.test(entry));
+        assert.equal(paragraph.Copyright, noticeOf(await readFile(path.join(folder, own), 'utf8')), name);
+    }
 });
 
 test('the manual page says what the program is, that it takes no options, where it keeps its data and how it exits', { skip }, async () => {
