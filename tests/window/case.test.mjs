@@ -132,6 +132,11 @@ test('Ctrl+S saves the case through the native dialog', async (t) => {
     await pressKeys(dialog, 'Return');
     const saved = await waitFor('the case file', async () => readdirSync(profile.downloads).find((name) => name.endsWith('.zavrek')));
     assert.match(saved, /^zavrek_lit_4_\d{4}(_\d{2}){5}\.zavrek$/);
+    // The save says so on screen, naming the file.
+    const notice = await waitFor('the save notice', async () =>
+        (await visible(page, 'saveNotice')) ? page.evaluate("document.getElementById('saveNoticeText').textContent") : undefined,
+    );
+    assert.equal(notice, `« ${saved} » enregistré.`);
     const document = await waitFor('the whole file', async () => {
         try {
             return JSON.parse(readFileSync(path.join(profile.downloads, saved), 'utf8'));
