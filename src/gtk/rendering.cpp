@@ -3,7 +3,6 @@
 
 #include "gtk/rendering.hpp"
 
-#include "gtk/file_pickers.hpp"
 #include "gtk/gobject_ptr.hpp"
 
 #include <epoxy/gl.h>
@@ -11,7 +10,6 @@
 #include <gtk/gtk.h>
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -104,23 +102,6 @@ void apply_to_settings(const shell::RenderingPlan& plan, WebKitSettings* setting
         webkit_settings_set_hardware_acceleration_policy(settings,
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
-}
-
-void tell_page(const shell::RenderingPlan& plan, WebKitUserContentManager* manager,
-               const std::string& origin) {
-    if (!plan.never_accelerate) {
-        return;
-    }
-    // Run before the document is parsed, when it may not have a root yet.
-    static constexpr char script[] =
-        "(() => {\n"
-        "    const mark = () => document.documentElement.setAttribute('data-rendering', "
-        "'software');\n"
-        "    if (document.documentElement) mark();\n"
-        "    else document.addEventListener('readystatechange', mark, { once: true });\n"
-        "})();\n";
-    add_page_script(manager, origin,
-                    std::span(reinterpret_cast<const unsigned char*>(script), sizeof script));
 }
 
 } // namespace zavrek::gtk

@@ -40,10 +40,4 @@ void log_rendering_plan(const shell::RenderingPlan& plan);
 // "never" where the plan asks, WebKit's defaults otherwise.
 void apply_to_settings(const shell::RenderingPlan& plan, WebKitSettings* settings);
 
-// Where the web view draws without acceleration, tells the pages of `origin`
-// so (data-rendering="software" on their root element): WebKit then draws no
-// backdrop blur, and the page uses opaque surfaces instead.
-void tell_page(const shell::RenderingPlan& plan, WebKitUserContentManager* manager,
-               const std::string& origin);
-
 } // namespace zavrek::gtk

@@ -17,6 +17,8 @@
 
 #include <csignal>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace zavrek::platform {
@@ -200,6 +202,26 @@ void size_window_around_view(GtkWindow* window, GtkWidget* view, int width, int 
                                 height + (window_height - view_height));
 }
 
+// Where the web view draws without acceleration, tells the page so
+// (data-rendering="software" on its root element): WebKit then draws no
+// backdrop blur, and the page uses opaque surfaces where it would blur.
+void tell_page_how_it_draws(const shell::RenderingPlan& plan, WebKitUserContentManager* manager,
+                            const std::string& origin) {
+    if (!plan.never_accelerate) {
+        return;
+    }
+    // Run before the document is parsed, when it may not have a root yet.
+    static constexpr char script[] =
+        "(() => {\n"
+        "    const mark = () => document.documentElement.setAttribute('data-rendering', "
+        "'software');\n"
+        "    if (document.documentElement) mark();\n"
+        "    else document.addEventListener('readystatechange', mark, { once: true });\n"
+        "})();\n";
+    gtk::add_page_script(manager, origin,
+                         std::span(reinterpret_cast<const unsigned char*>(script), sizeof script));
+}
+
 WebKitWebView* make_view(Shell& shell) {
     const WebWindowOptions& options = shell.options;
     shell.context = gtk::adopt(webkit_web_context_new());
@@ -213,7 +235,7 @@ WebKitWebView* make_view(Shell& shell) {
 
     const auto content = gtk::adopt(webkit_user_content_manager_new());
     gtk::offer_file_pickers(content.get(), options.origin, &shell.picker);
-    gtk::tell_page(shell.rendering, content.get(), options.origin);
+    tell_page_how_it_draws(shell.rendering, content.get(), options.origin);
     shell.working_case = std::make_unique<gtk::WorkingCase>(
         content.get(), options.origin,
         std::filesystem::path(user_folder(g_get_user_data_dir(), options.app_id)) /
