@@ -188,11 +188,19 @@ async function checkFiling(file, { pages, title, date, pageOf, signature, name, 
     const { stdout: info } = await run('pdfinfo', [file]);
     assert.match(info, new RegExp(`^Title:\\s+${escape(title)}\\s*$`, 'm'), 'the PDF is titled as the report');
     for (let n = 1; n <= pages; n++) {
-        const lines = (await pdfText(file, n)).split('\n').filter((line) => line.trim() !== '');
-        // The running header is the page's first line: name, weight, date.
-        const top = lines[0];
-        assert.ok(top.includes(name) && top.includes(weight), `page ${n} starts with whose report it is: ${top}`);
-        assert.match(top, date, `page ${n}: the print date`);
+        const text = await pdfText(file, n);
+        const lines = text.split('\n').filter((line) => line.trim() !== '');
+        if (n === 1) {
+            // The report's heading and patient block.
+            assert.ok(text.includes(name), 'page 1 names the patient');
+            assert.match(text, date, 'page 1: the print date');
+        } else {
+            // Every later page says, at its top, whose report it is (under
+            // the table's title on the first of them).
+            const top = lines.slice(0, 2).find((line) => line.includes(name));
+            assert.ok(top && top.includes(weight), `page ${n} starts with whose report it is: ${lines.slice(0, 2).join(' / ')}`);
+            assert.match(top, date, `page ${n}: the print date`);
+        }
         assert.equal(lines.at(-1).trim(), pageOf(n, pages), `page ${n}: its number`);
     }
     const last = await pdfText(file, pages);

@@ -136,7 +136,7 @@ test('Ctrl+S saves the case through the native dialog', async (t) => {
     const notice = await waitFor('the save notice', async () =>
         (await visible(page, 'saveNotice')) ? page.evaluate("document.getElementById('saveNoticeText').textContent") : undefined,
     );
-    assert.equal(notice, `« ${saved} » enregistré.`);
+    assert.equal(notice, `Saved “${saved}”.`);
     const document = await waitFor('the whole file', async () => {
         try {
             return JSON.parse(readFileSync(path.join(profile.downloads, saved), 'utf8'));

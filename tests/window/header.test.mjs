@@ -8,10 +8,12 @@ import { makeProfile, openZavrek, sleep, waitFor, xdotool } from './harness.mjs'
 
 const run = promisify(execFile);
 
-// The header's box in the window, less its lower border and shadow.
+// The header's box in the window, less its lower border and shadow, and less
+// the strip at the right where the web view shows its scroll bar while the
+// page moves.
 const HEADER_BOX = `(() => {
     const box = document.querySelector('body > header').getBoundingClientRect();
-    return { x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width), height: Math.round(box.height) - 2 };
+    return { x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width) - 16, height: Math.round(box.height) - 2 };
 })()`;
 
 async function onScreen(window, { x, y, width, height }) {
@@ -52,6 +54,7 @@ test('scrolled without a GPU, no pixel of the page beneath shows through the hea
         await sleep(400);
         const scrolled = await onScreen(window, box);
         const scrollY = await page.evaluate('window.scrollY');
-        assert.equal(differentPixels(still, scrolled), 0, `at ${scrollY} px scrolled, the header shows what lies beneath it`);
+        const different = differentPixels(still, scrolled);
+        assert.equal(different, 0, `at ${scrollY} px scrolled, ${different} pixels of the header show what lies beneath it`);
     }
 });

@@ -94,6 +94,9 @@ test('Ctrl+P opens the GTK print dialog; Print to File writes the report as a PD
     assert.match(pageTexts[0], /Dosing schedule/);
     let printedRows = 0;
     assert.match(pageTexts[1], header);
+    // Whose report the table is, above its headers.
+    assert.match(pageTexts[1], /^\s*Reveil Ete\s+70 kg\s+Printed on \d{1,2} \S+ 20\d\d/m);
+    assert.match(text, /Clinician \(name and signature\):/);
     for (const pageText of pageTexts.slice(1, pages)) {
         printedRows += (pageText.match(/^\s*\d+ min\s+\S+\s+\S+\s+\d+\s+\d+\s+\d+\s*$/gm) || []).length;
     }

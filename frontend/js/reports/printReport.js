@@ -85,9 +85,19 @@ function element(tag, className, text) {
     return node;
 }
 
-function buildTable(className, headers, rows) {
+// `running`, when given, is a first header row across the table: repeated
+// with the column headers on every page the table spans.
+function buildTable(className, headers, rows, running) {
     const table = element('table', className);
     const head = element('thead');
+    if (running) {
+        const runningRow = element('tr', 'pr-running');
+        const cell = element('th');
+        cell.colSpan = headers.length;
+        cell.appendChild(running);
+        runningRow.appendChild(cell);
+        head.appendChild(runningRow);
+    }
     const headRow = element('tr');
     for (const text of headers) {
         headRow.appendChild(element('th', '', text));
@@ -119,7 +129,7 @@ function modeLabel(mode) {
 
 function buildPatient(state) {
     const list = element('dl', 'pr-patient');
-    const name = typeof state.patientName === 'string' && state.patientName.trim() !== '' ? state.patientName : NO_VALUE;
+    const name = patientNameOf(state);
     const fields = [
         ['patient.name_label', name],
         ['patient.weight_label', formatNumber(state.weight)],
@@ -172,11 +182,23 @@ function buildSchedule(state) {
     return section;
 }
 
-function buildControlTable(state) {
+function buildControlTable(state, now) {
     const section = element('section', 'pr-control');
     section.appendChild(element('h2', '', t('print.table_title')));
     const headers = [t('table.col_time'), t('table.col_bolus'), t('table.col_infusion'), ...MODEL_LIST.map((entry) => t(`table.${entry.columnKey}`))];
-    section.appendChild(buildTable('pr-table', headers, buildControlRows(state.simulationData)));
+    const table = buildTable('pr-table', headers, buildControlRows(state.simulationData), buildRunningHeader(state, now));
+    // The closing note and the signature line end the table itself, in a
+    // last row group printed once: they move to a new page with the last
+    // rows of the table (and its headers) rather than alone.
+    const closing = element('tfoot', 'pr-closing-group');
+    const closingRow = element('tr');
+    const cell = element('td');
+    cell.colSpan = headers.length;
+    cell.appendChild(buildClosing());
+    closingRow.appendChild(cell);
+    closing.appendChild(closingRow);
+    table.appendChild(closing);
+    section.appendChild(table);
     return section;
 }
 
@@ -190,9 +212,8 @@ function printContainer() {
     return container;
 }
 
-// The closing note, and beside it the line where the clinician who used the
-// figures names and signs: side by side, so the default timeline's table
-// still ends on its own page.
+// The closing note, and under it the line where the clinician who used the
+// figures names and signs.
 function buildClosing() {
     const closing = element('div', 'pr-closing');
     const signature = element('div', 'pr-signature');
@@ -202,8 +223,8 @@ function buildClosing() {
 }
 
 // A CSS string holding `text` whatever it contains: every character but
-// letters, digits and blanks as its code point, so a patient's name can never
-// end the string or the rule.
+// letters, digits and blanks as its code point, so no text can end the
+// string or the rule.
 export function cssString(text) {
     let escaped = '';
     for (const character of String(text)) {
@@ -221,22 +242,30 @@ function pageCounterContent(template) {
         .join(' ');
 }
 
+function patientNameOf(state) {
+    return typeof state.patientName === 'string' && state.patientName.trim() !== '' ? state.patientName : NO_VALUE;
+}
+
+// Whose report a page is: the patient, the weight and the print date, at the
+// top of every page of the control table (the first page has the report's
+// heading), so that a page taken out of the report still says so.
+function buildRunningHeader(state, now) {
+    const line = element('span', 'pr-running-line');
+    const name = element('bdi', 'pr-running-name', patientNameOf(state));
+    line.append(
+        name,
+        element('span', '', `${formatNumber(state.weight)} kg`),
+        element('span', '', t('print.printed_on', { date: formatPrintDate(now, getCurrentLang()) })),
+    );
+    return line;
+}
+
 /**
- * The rules that put on every printed page, in its margins, the patient's
- * name and weight and the print date above, and "page N of M" below: a page
- * taken out of the report still says whose it is.
+ * The rule that counts the printed pages in their lower margin, "page N of
+ * M", where the engine draws page-margin boxes.
  */
-export function runningPageRules(state, now, lookup = t, lang = getCurrentLang()) {
-    const name = typeof state.patientName === 'string' && state.patientName.trim() !== '' ? state.patientName : NO_VALUE;
-    const box = (place, content) => `@${place} { content: ${content}; font-size: 7.5pt; color: #334155; }`;
-    return [
-        '@page {',
-        box('top-left', cssString(name)),
-        box('top-center', cssString(`${formatNumber(state.weight)} kg`)),
-        box('top-right', cssString(lookup('print.printed_on', { date: formatPrintDate(now, lang) }))),
-        box('bottom-center', pageCounterContent(lookup('print.page_of'))),
-        '}',
-    ].join('\n');
+export function pageCountRule(lookup = t) {
+    return `@page { @bottom-center { content: ${pageCounterContent(lookup('print.page_of'))}; font-size: 7.5pt; color: #334155; } }`;
 }
 
 const PAGE_RULES_ID = 'printPageRules';
@@ -244,7 +273,7 @@ const PAGE_RULES_ID = 'printPageRules';
 // takes it as its title.
 let titleBeforeReport = null;
 
-function showRunningPageRules(state, now) {
+function showPageCount() {
     let rules = document.getElementById(PAGE_RULES_ID);
     if (!rules) {
         rules = element('style');
@@ -252,7 +281,7 @@ function showRunningPageRules(state, now) {
         rules.media = 'print';
         document.head.appendChild(rules);
     }
-    rules.textContent = runningPageRules(state, now);
+    rules.textContent = pageCountRule();
 }
 
 /** Builds the report of `state` (the case of this moment) into its container. */
@@ -263,12 +292,11 @@ export function renderPrintReport(state, now = new Date()) {
         buildPatient(state),
         buildChart(state),
         buildSchedule(state),
-        buildControlTable(state),
-        buildClosing(),
+        buildControlTable(state, now),
     ];
     container.replaceChildren(...parts.filter(Boolean));
     container.lang = getCurrentLang() === 'cn' ? 'zh-CN' : getCurrentLang();
-    showRunningPageRules(state, now);
+    showPageCount();
     if (titleBeforeReport === null) {
         titleBeforeReport = document.title;
     }
