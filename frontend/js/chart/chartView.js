@@ -164,8 +164,8 @@ export function showCurves(chart, results, mode, { keystrokes }) {
 
 /**
  * With `reduced`, every change reaches the chart in one frame: no animation of
- * the curves, the axes or the bands (whose plug-in animates on its own), and
- * a motion under way ends where it is going. Otherwise the library's
+ * the curves or of the bands (whose plug-in takes the chart's setting), and a
+ * motion under way ends at once where it was going. Otherwise the library's
  * animations as set up.
  */
 export function setChartMotion(chart, reduced) {
@@ -173,17 +173,14 @@ export function setChartMotion(chart, reduced) {
         return;
     }
     const options = chart.config.options;
-    const annotation = options.plugins.annotation;
-    if (reduced) {
-        options.animation = false;
-        annotation.animations = false;
-        if (typeof Chart !== 'undefined' && Chart.animator && Chart.animator.running(chart)) {
-            chart.stop();
-            chart.update('none');
-        }
-    } else {
+    if (!reduced) {
         delete options.animation;
-        delete annotation.animations;
+        return;
+    }
+    options.animation = false;
+    if (typeof Chart !== 'undefined' && Chart.animator && Chart.animator.running(chart)) {
+        chart.stop();
+        chart.update('none');
     }
 }
 
