@@ -185,7 +185,12 @@ test('the high-contrast theme, chosen by keys, passes axe-core in each language'
     // Dark, light, Monokai, then high contrast.
     await chooseByKeys(window, page, 'selectTheme', 'Down', 3, 'contrast');
     assert.equal(await page.evaluate("document.documentElement.getAttribute('data-theme')"), 'contrast');
-    await page.evaluate(`((0, eval)(${JSON.stringify(axeSource)}), typeof axe)`, 30000);
+    // The inspector's socket takes axe-core's source in pieces only.
+    await page.evaluate("(window.axeSource = '', true)");
+    for (let at = 0; at < axeSource.length; at += 50000) {
+        await page.evaluate(`(window.axeSource += ${JSON.stringify(axeSource.slice(at, at + 50000))}, true)`);
+    }
+    assert.equal(await page.evaluate('((0, eval)(window.axeSource), typeof axe.run)', 30000), 'function');
     for (const [key, presses, lang] of [
         [null, 0, 'en'],
         ['Down', 1, 'cn'],
