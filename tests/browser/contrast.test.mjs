@@ -88,6 +88,18 @@ describe('chosen, remembered, and the first start', () => {
                 legend: '#ffffff',
                 ticks: '#ffffff',
             });
+            // The keyboard's focus shows as a yellow ring against the black.
+            await page.locator('#selectLang').focus();
+            await page.keyboard.press('Tab');
+            // The button eases its colours in; the ring is read once it is still.
+            await page.waitForFunction(() => document.activeElement.getAnimations().length === 0);
+            assert.deepEqual(
+                await page.evaluate(() => {
+                    const style = getComputedStyle(document.activeElement);
+                    return [style.outlineStyle, style.outlineColor];
+                }),
+                ['solid', 'rgb(255, 255, 0)'],
+            );
             // Back to another theme, the tick labels take the library's grey again.
             await page.selectOption('#selectTheme', 'light');
             assert.equal((await chartState(page)).colors.ticks, '#666');
