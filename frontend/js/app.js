@@ -11,7 +11,7 @@ import { getCurrentLang, initI18n, t } from './i18n.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
 import { initCaseControls, noteCaseChange, noteTyping } from './case/caseControls.js';
-import { initChart, refreshChartTheme, showCurves, showTimelineLabels } from './chart/chartView.js';
+import { initChart, refreshChartTheme, setChartMotion, showCurves, showTimelineLabels } from './chart/chartView.js';
 import { resetChartZoom } from './chart/chartZoom.js';
 import { describeChart } from './chart/chartText.js';
 import { initChartImage } from './chart/chartImage.js';
@@ -42,6 +42,9 @@ import { renderDataTable, styleTableColumns } from './workspace/controlTable.js'
 import { createKeystrokeSchedule } from './workspace/keystrokeSchedule.js';
 import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
 import { initSaveNotice } from './workspace/saveNotice.js';
+import { followMotionPreference } from './workspace/motion.js';
+import { initHelpPanel } from './help/helpPanel.js';
+import { initAboutPanel } from './help/aboutPanel.js';
 
 const MAX_TIMESPAN_COUNT = 500;
 
@@ -372,9 +375,12 @@ async function startApp() {
     wireThemeSelector();
     wireResolutionFields();
     pkChart = initChart(byId('pkChart'), timelineInputs, currentMode);
+    followMotionPreference((reduced) => setChartMotion(pkChart, reduced));
     renderTimelineGrid(timelineInputs);
     updateDynamicLabels();
     initCalculatorUI();
+    initHelpPanel();
+    initAboutPanel();
     styleTableColumns();
     wireRemainingControls();
     updateSimulation();

@@ -2,10 +2,7 @@
 // mg/kg and an infusion rate between mg/kg/h and µg/kg/min. It never touches
 // the timeline or the simulation.
 import { CalculatorEngine, DEFAULT_WEIGHT_KG, readDecimalText, weightOrDefault } from './pkCore.js';
-
-// The page builds the dialog hidden with these two classes: fully transparent
-// and deaf to the pointer. Removing them fades it in.
-const HIDDEN_CLASSES = ['opacity-0', 'pointer-events-none'];
+import { wireModalDialog } from './workspace/modalDialog.js';
 
 /**
  * The value rounded to `decimals` places, an exact half going away from zero,
@@ -39,45 +36,6 @@ function byId(id) {
     return document.getElementById(id);
 }
 
-const FOCUSABLE = 'button, input, select, textarea, [href], [tabindex]:not([tabindex="-1"])';
-
-// While the dialog is hidden it is out of the focus order and away from
-// assistive technology; shown, it is the only thing either can reach.
-function setDialogReachable(modal, reachable) {
-    modal.inert = !reachable;
-    if (reachable) {
-        modal.removeAttribute('aria-hidden');
-    } else {
-        modal.setAttribute('aria-hidden', 'true');
-    }
-}
-
-function isOpen(modal) {
-    return !modal.classList.contains(HIDDEN_CLASSES[0]);
-}
-
-// Tab from the last control goes back to the first, Shift+Tab from the first
-// to the last, so the keyboard never wanders behind the overlay.
-function keepTabInside(modal, event) {
-    const controls = [...modal.querySelectorAll(FOCUSABLE)].filter((element) => !element.disabled);
-    if (controls.length === 0) {
-        return;
-    }
-    const first = controls[0];
-    const last = controls[controls.length - 1];
-    const active = document.activeElement;
-    if (!modal.contains(active)) {
-        event.preventDefault();
-        first.focus();
-    } else if (event.shiftKey && active === first) {
-        event.preventDefault();
-        last.focus();
-    } else if (!event.shiftKey && active === last) {
-        event.preventDefault();
-        first.focus();
-    }
-}
-
 // Each conversion: source id, target id, computation, decimals written.
 function conversions(weightField) {
     const weight = () => readCalculatorWeight(weightField ? weightField.value : '');
@@ -107,49 +65,22 @@ export function initCalculatorUI() {
     }
     const weightField = byId('calcWeight');
 
-    const open = () => {
-        const patientWeight = byId('patientWeight');
-        const text = patientWeight ? patientWeight.value : '';
-        if (weightField) {
-            weightField.value = text === '' ? String(DEFAULT_WEIGHT_KG) : text;
-        }
-        modal.classList.remove(...HIDDEN_CLASSES);
-        setDialogReachable(modal, true);
-        if (weightField) {
-            weightField.focus();
-            weightField.select();
-        }
-    };
-    const close = () => {
-        modal.classList.add(...HIDDEN_CLASSES);
-        setDialogReachable(modal, false);
-        openButton.focus();
-    };
-
-    openButton.addEventListener('click', open);
-    closeButton.addEventListener('click', close);
-    modal.addEventListener('click', (event) => {
-        // Only the dimmed overlay itself closes; clicks inside the box bubble
-        // up here with another target.
-        if (event.target === modal) {
-            close();
-        }
+    wireModalDialog(modal, openButton, closeButton, {
+        // The patient's weight, read once at each opening.
+        onOpen: () => {
+            const patientWeight = byId('patientWeight');
+            const text = patientWeight ? patientWeight.value : '';
+            if (weightField) {
+                weightField.value = text === '' ? String(DEFAULT_WEIGHT_KG) : text;
+            }
+            return weightField;
+        },
+        onShown: (field) => {
+            if (field === weightField) {
+                weightField.select();
+            }
+        },
     });
-
-    document.addEventListener('keydown', (event) => {
-        if (!isOpen(modal) || event.isComposing) {
-            return;
-        }
-        if (event.key === 'Escape') {
-            event.preventDefault();
-            close();
-        } else if (event.key === 'Tab' || event.code === 'Tab') {
-            // WebKitGTK names Shift+Tab (ISO_Left_Tab) "Unidentified": the
-            // physical key tells it apart.
-            keepTabInside(modal, event);
-        }
-    });
-    setDialogReachable(modal, isOpen(modal));
 
     for (const [sourceId, targetId, compute, decimals] of conversions(weightField)) {
         const source = byId(sourceId);

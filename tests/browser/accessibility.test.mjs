@@ -74,16 +74,24 @@ const COMBINATIONS = [
 
 describe('axe-core finds nothing new', () => {
     for (const [theme, lang] of COMBINATIONS) {
-        test(`${theme}, ${lang}: workspace, open table and open calculator`, async () => {
+        test(`${theme}, ${lang}: workspace, open table, and each dialog open`, async () => {
             await withWorkspace(
                 suite,
                 async (page) => {
                     const where = { theme, lang };
                     assert.deepEqual(await newFindings(page, where), []);
                     await page.click('details summary');
-                    await page.click('#btnOpenCalc');
-                    await page.waitForFunction(() => getComputedStyle(document.getElementById('modalCalc')).opacity === '1');
-                    assert.deepEqual(await newFindings(page, where), []);
+                    for (const [button, modal] of [
+                        ['#btnOpenCalc', 'modalCalc'],
+                        ['#btnHelp', 'modalHelp'],
+                        ['#btnAbout', 'modalAbout'],
+                    ]) {
+                        await page.click(button);
+                        await page.waitForFunction((id) => getComputedStyle(document.getElementById(id)).opacity === '1', modal);
+                        assert.deepEqual(await newFindings(page, where), [], modal);
+                        await page.keyboard.press('Escape');
+                        await page.waitForFunction((id) => getComputedStyle(document.getElementById(id)).opacity === '0', modal);
+                    }
                 },
                 { storage: { zavrek_theme: theme, zavrek_lang: lang } },
             );

@@ -85,8 +85,10 @@ export function launchBrowser() {
 // A new context per call, so storage starts empty unless `storage` seeds it.
 // `storage` entries are written once, before the app's first start, and left
 // alone on later reloads so that what the app stores itself survives them.
-export async function openPage(browser, url, { locale = 'fr-FR', viewport = { width: 1280, height: 800 }, storage } = {}) {
-    const context = await browser.newContext({ locale, viewport });
+// `media` is what the desktop asks for from the first load on, as Playwright
+// names it ({ reducedMotion: 'reduce' }, { contrast: 'more' }).
+export async function openPage(browser, url, { locale = 'fr-FR', viewport = { width: 1280, height: 800 }, storage, media = {} } = {}) {
+    const context = await browser.newContext({ locale, viewport, ...media });
     if (storage) {
         await context.addInitScript((entries) => {
             if (!sessionStorage.getItem('__seeded')) {

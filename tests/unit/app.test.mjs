@@ -85,24 +85,33 @@ describe('grid entry reading', () => {
 describe('stored theme', () => {
     afterEach(() => {
         delete globalThis.localStorage;
+        delete globalThis.matchMedia;
     });
 
+    // [stored, theme without a wish for contrast, theme when the desktop asks for more]
     const cases = [
-        [undefined, 'dark'],
-        ['dark', 'dark'],
-        ['light', 'light'],
-        ['monokai', 'monokai'],
-        ['Light', 'dark'],
-        ['blue', 'dark'],
-        ['', 'dark'],
+        [undefined, 'dark', 'contrast'],
+        ['dark', 'dark', 'dark'],
+        ['light', 'light', 'light'],
+        ['monokai', 'monokai', 'monokai'],
+        ['contrast', 'contrast', 'contrast'],
+        ['Light', 'dark', 'dark'],
+        ['blue', 'dark', 'dark'],
+        ['', 'dark', 'dark'],
     ];
-    for (const [stored, expected] of cases) {
-        test(`${JSON.stringify(stored)} -> ${expected}`, () => {
-            globalThis.localStorage = {
-                getItem: (key) => (key === THEME_STORAGE_KEY && stored !== undefined ? stored : null),
-            };
-            assert.equal(getStoredTheme(), expected);
-        });
+    for (const [stored, plain, moreContrast] of cases) {
+        for (const [asksForContrast, expected] of [
+            [false, plain],
+            [true, moreContrast],
+        ]) {
+            test(`${JSON.stringify(stored)}${asksForContrast ? ', the desktop asking for more contrast' : ''} -> ${expected}`, () => {
+                globalThis.localStorage = {
+                    getItem: (key) => (key === THEME_STORAGE_KEY && stored !== undefined ? stored : null),
+                };
+                globalThis.matchMedia = (query) => ({ matches: asksForContrast && query === '(prefers-contrast: more)' });
+                assert.equal(getStoredTheme(), expected);
+            });
+        }
     }
 
     test('storage that throws counts as nothing stored', () => {

@@ -5,8 +5,10 @@ import { describe, test } from 'node:test';
 const root = new URL('../../frontend/', import.meta.url);
 const LANGS = ['fr', 'en', 'cn'];
 // The workspace's own twelve groups come first; groups added by later
-// features follow them.
+// features follow them. Of the twelve, only the theme group grew since: the
+// fourth theme's name closes it.
 const GROUPS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme'];
+const OWN_TEXTS = 62;
 
 function readCatalogue(lang) {
     const bytes = readFileSync(new URL(`locales/${lang}.json`, root));
@@ -28,13 +30,14 @@ const flat = Object.fromEntries(LANGS.map((lang) => [lang, new Map(flatten(catal
 
 describe('catalogue shape', () => {
     for (const lang of LANGS) {
-        test(`${lang}: UTF-8 without byte-order mark, twelve groups in order, 61 texts, then any added groups`, () => {
+        test(`${lang}: UTF-8 without byte-order mark, twelve groups in order, 61 texts and the fourth theme, then any added groups`, () => {
             const { bytes, catalogue } = catalogues[lang];
             assert.notDeepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
             assert.deepEqual(Object.keys(catalogue).slice(0, GROUPS.length), GROUPS);
             const own = [...flat[lang].keys()].filter((key) => GROUPS.includes(key.split('.')[0]));
-            assert.equal(own.length, 61);
-            assert.deepEqual([...flat[lang].keys()].slice(0, 61), own, 'added texts come after the 61');
+            assert.equal(own.length, OWN_TEXTS);
+            assert.equal(own.at(-1), 'theme.contrast');
+            assert.deepEqual([...flat[lang].keys()].slice(0, OWN_TEXTS), own, 'added texts come after the workspace\'s own');
         });
 
         test(`${lang}: every text is a non-empty NFC string, two levels only`, () => {
@@ -105,6 +108,9 @@ describe('exact texts', () => {
         ['fr', 'zones.emergence', '\u00C9mergence'],
         ['cn', 'zones.excessive', '过量'],
         ['cn', 'theme.monokai', 'Monokai'],
+        ['fr', 'theme.contrast', 'Contraste élevé'],
+        ['en', 'theme.contrast', 'High contrast'],
+        ['cn', 'theme.contrast', '高对比度'],
         ['fr', 'chart.reset_zoom', 'Réinitialiser le zoom'],
         ['en', 'chart.reset_zoom', 'Reset zoom'],
         ['cn', 'chart.reset_zoom', '重置缩放'],

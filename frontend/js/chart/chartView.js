@@ -21,11 +21,16 @@ function readPaletteRole(role) {
     return getComputedStyle(document.documentElement).getPropertyValue(`--${role}`).trim();
 }
 
+// The library's own grey for tick labels, which every theme keeps but the
+// high-contrast one, whose palette names a colour of its own.
+const LIBRARY_TICK_COLOR = '#666';
+
 function readChartColors() {
     return {
         grid: readPaletteRole('chart-grid'),
         text: readPaletteRole('chart-text'),
         legend: readPaletteRole('chart-legend'),
+        ticks: readPaletteRole('chart-ticks') || LIBRARY_TICK_COLOR,
     };
 }
 
@@ -54,10 +59,12 @@ export function initChart(canvas, rows, mode) {
                     max: CLINICAL_THRESHOLDS[mode].maxScale,
                     title: { display: true, text: 'Cp (ng/mL)', color: colors.text },
                     grid: { color: colors.grid },
+                    ticks: { color: colors.ticks },
                 },
                 x: {
                     title: { display: true, text: 'Temps (minutes)', color: colors.text },
                     grid: { color: colors.grid },
+                    ticks: { color: colors.ticks },
                 },
             },
             plugins: {
@@ -85,6 +92,8 @@ export function refreshChartTheme(chart, mode) {
     y.grid.color = colors.grid;
     x.title.color = colors.text;
     x.grid.color = colors.grid;
+    y.ticks.color = colors.ticks;
+    x.ticks.color = colors.ticks;
     chart.options.plugins.legend.labels.color = colors.legend;
     updateChartAnnotations(chart, mode, ruleYMax(chart));
     chart.update();
@@ -151,6 +160,28 @@ export function showCurves(chart, results, mode, { keystrokes }) {
     const moving = typeof Chart !== 'undefined' && Chart.animator && Chart.animator.running(chart);
     chart.update(moving ? CONTINUED_UPDATE : undefined);
     return true;
+}
+
+/**
+ * With `reduced`, every change reaches the chart in one frame: no animation of
+ * the curves or of the bands (whose plug-in takes the chart's setting), and a
+ * motion under way ends at once where it was going. Otherwise the library's
+ * animations as set up.
+ */
+export function setChartMotion(chart, reduced) {
+    if (!chart) {
+        return;
+    }
+    const options = chart.config.options;
+    if (!reduced) {
+        delete options.animation;
+        return;
+    }
+    options.animation = false;
+    if (typeof Chart !== 'undefined' && Chart.animator && Chart.animator.running(chart)) {
+        chart.stop();
+        chart.update('none');
+    }
 }
 
 /** New labels for a new timeline; the next recompute draws them. */

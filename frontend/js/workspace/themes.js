@@ -4,12 +4,23 @@
 
 import { readStored, writeStored } from '../case/storage.js';
 
-export const THEMES = ['dark', 'light', 'monokai'];
+export const THEMES = ['dark', 'light', 'monokai', 'contrast'];
 export const THEME_STORAGE_KEY = 'zavrek_theme';
 
+const MORE_CONTRAST = '(prefers-contrast: more)';
+
+function desktopAsksForContrast() {
+    return typeof globalThis.matchMedia === 'function' && globalThis.matchMedia(MORE_CONTRAST).matches;
+}
+
+// Before any theme was chosen (the first start), the desktop's wish for more
+// contrast decides; a start stores its theme, so that wish is read only once.
 export function getStoredTheme() {
     const stored = readStored(THEME_STORAGE_KEY);
-    return THEMES.includes(stored) ? stored : 'dark';
+    if (THEMES.includes(stored)) {
+        return stored;
+    }
+    return stored === null && desktopAsksForContrast() ? 'contrast' : 'dark';
 }
 
 /** Puts a theme in force and remembers it; an unknown one is the dark theme. */
