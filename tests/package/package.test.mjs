@@ -5,16 +5,15 @@
 // without it the whole file is skipped. Whatever fails, the package is purged
 // at the end, so the machine is left as it was found.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 import { gunzipSync } from 'node:zlib';
 
+import { commandRunner } from '../support/commands.mjs';
 import { ORIGIN, Page, closeWindow, exitOf, geometry, mainWindow, makeProfile, startZavrek, waitFor, xprop } from '../window/harness.mjs';
 
 const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -30,19 +29,7 @@ const ICON_CACHE = '/usr/share/icons/hicolor/icon-theme.cache';
 
 const skip = process.getuid?.() === 0 ? false : 'installing a package needs root (CI runs as root)';
 
-const exec = promisify(execFile);
-const run = (command, args, options = {}) => exec(command, args, { maxBuffer: 64 << 20, ...options });
-
-// Runs a command to the end and gives its status and output, failing or not.
-async function outcome(command, args, options) {
-    try {
-        const { stdout, stderr } = await run(command, args, options);
-        return { code: 0, stdout, stderr };
-    } catch (error) {
-        if (typeof error.code !== 'number') throw error;
-        return { code: error.code, stdout: error.stdout, stderr: error.stderr };
-    }
-}
+const { run, outcome } = commandRunner();
 
 // apt-get, waiting for the package system if someone else holds it.
 const apt = (...args) =>

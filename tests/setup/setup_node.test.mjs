@@ -6,14 +6,14 @@
 // comes the same way, from the npm registry; without the registry the file is
 // skipped.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { chmod, copyFile, mkdir, mkdtemp, readdir, rm, stat } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
+
+import { commandRunner } from '../support/commands.mjs';
 
 const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const SCRIPT = path.join(REPO_ROOT, 'scripts', 'setup-node');
@@ -23,19 +23,7 @@ const PINNED_NPM = /^npm_version=(\S+)$/m.exec(SCRIPT_TEXT)[1];
 const OLD_NODE = '18.20.8';
 const PLATFORM = { x64: 'linux-x64', arm64: 'linux-arm64' }[process.arch];
 
-const exec = promisify(execFile);
-const run = (command, args, options = {}) => exec(command, args, { maxBuffer: 64 << 20, timeout: 600_000, ...options });
-
-// Runs a command to the end and gives its status and output, failing or not.
-async function outcome(command, args, options) {
-    try {
-        const { stdout, stderr } = await run(command, args, options);
-        return { code: 0, stdout, stderr };
-    } catch (error) {
-        if (typeof error.code !== 'number') throw error;
-        return { code: error.code, stdout: error.stdout, stderr: error.stderr };
-    }
-}
+const { run, outcome } = commandRunner({ timeout: 600_000 });
 
 const ping = await outcome('npm', ['ping'], { timeout: 120_000 });
 const unreachable = /\b(ENOTFOUND|EAI_AGAIN|ECONNREFUSED|ECONNRESET|ETIMEDOUT|ENETUNREACH|EHOSTUNREACH)\b/.exec(ping.stderr);

@@ -300,6 +300,24 @@ export async function clickElement(id, page, selector, { button = 1, times = 1 }
     await xdotool('click', '--repeat', String(times), '--delay', '50', String(button));
 }
 
+// The focused element as "field:index" for a grid field, else its id.
+export const focusedElement = (page) =>
+    page.evaluate(`(() => {
+        const active = document.activeElement;
+        return active.hasAttribute('data-idx') ? active.getAttribute('data-field') + ':' + active.getAttribute('data-idx') : active.id;
+    })()`);
+
+// Waits until the focus is on `expected` (as focusedElement names it); a
+// failure says where the focus is instead.
+export async function focusReaches(page, expected, timeoutMs = 10000) {
+    let last;
+    try {
+        await waitFor(`the focus on ${expected}`, async () => ((last = await focusedElement(page)) === expected ? true : undefined), { timeoutMs });
+    } catch (error) {
+        throw new Error(`${error.message} (it is on ${last})`);
+    }
+}
+
 // Clicks into a field and waits until the page has given it the keyboard
 // focus: the web view takes pointer events in its own time.
 export async function focusByClick(id, page, selector) {

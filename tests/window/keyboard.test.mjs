@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { test } from 'node:test';
-import { clickElement, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor } from './harness.mjs';
+import { clickElement, focusReaches, focusedElement, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor } from './harness.mjs';
 
 const rate = (idx) => `#timelineGrid [data-field="perfRate"][data-idx="${idx}"]`;
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -12,21 +12,6 @@ const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`
 const tableColumn = (page, column) =>
     page.evaluate(`[...document.querySelectorAll('#dataTableBody tr')].map((row) => row.cells[${column}].textContent)`);
 
-// The focused element as "field:index" for grid fields, else its id.
-const focused = (page) =>
-    page.evaluate(`(() => {
-        const active = document.activeElement;
-        return active.hasAttribute('data-idx') ? active.getAttribute('data-field') + ':' + active.getAttribute('data-idx') : active.id;
-    })()`);
-
-async function focusReaches(page, expected) {
-    let last;
-    try {
-        await waitFor(`the focus on ${expected}`, async () => ((last = await focused(page)) === expected ? true : undefined), { timeoutMs: 10000 });
-    } catch (error) {
-        throw new Error(`${error.message} (it is on ${last})`);
-    }
-}
 
 async function openWorkspace(t) {
     const profile = await makeProfile(t);
@@ -72,7 +57,7 @@ test('walking and filling the grid by keys', async (t) => {
     // Inside "1,5" Left moves the caret; only at the start does it leave.
     await pressKeys(window, 'Left', 'Left', 'Left');
     await sleep(300);
-    assert.equal(await focused(page), 'perfRate:2');
+    assert.equal(await focusedElement(page), 'perfRate:2');
     await pressKeys(window, 'Left');
     await focusReaches(page, 'perfRate:1');
 
