@@ -1,6 +1,7 @@
 // The GTK 4 / WebKitGTK 6 backend of the platform seam.
 #include "platform/web_window.hpp"
 
+#include "gtk/contrast.hpp"
 #include "gtk/downloads.hpp"
 #include "gtk/file_pickers.hpp"
 #include "gtk/gobject_ptr.hpp"
@@ -236,6 +237,7 @@ WebKitWebView* make_view(Shell& shell) {
     const auto content = gtk::adopt(webkit_user_content_manager_new());
     gtk::offer_file_pickers(content.get(), options.origin, &shell.picker);
     tell_page_how_it_draws(shell.rendering, content.get(), options.origin);
+    gtk::offer_contrast_preference(content.get(), options.origin);
     shell.working_case = std::make_unique<gtk::WorkingCase>(
         content.get(), options.origin,
         std::filesystem::path(user_folder(g_get_user_data_dir(), options.app_id)) /

@@ -8,26 +8,13 @@ import { readFileSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { clickElement, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor } from './harness.mjs';
+import { clickElement, focusReaches as focusWithin, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor } from './harness.mjs';
 
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
+// Up to 15 s for the focus to arrive, as these tests have always waited.
+const focusReaches = (page, expected) => focusWithin(page, expected, 15000);
+
 const catalogue = (lang) => JSON.parse(readFileSync(new URL(`../../frontend/locales/${lang}.json`, import.meta.url), 'utf8'));
-
-// The focused element as "field:index" for grid fields, else its id.
-const focused = (page) =>
-    page.evaluate(`(() => {
-        const active = document.activeElement;
-        return active.hasAttribute('data-idx') ? active.getAttribute('data-field') + ':' + active.getAttribute('data-idx') : active.id;
-    })()`);
-
-async function focusReaches(page, expected) {
-    let last;
-    try {
-        await waitFor(`the focus on ${expected}`, async () => ((last = await focused(page)) === expected ? true : undefined), { timeoutMs: 15000 });
-    } catch (error) {
-        throw new Error(`${error.message} (it is on ${last})`);
-    }
-}
 
 // Shown (opaque, reachable) or hidden (inert), once any fade is over.
 const dialogShown = (page, id) =>
@@ -43,11 +30,11 @@ async function dialogReaches(page, id, shown) {
 
 async function openWorkspace(t, options) {
     const profile = await makeProfile(t);
-    if (options?.withoutAnimations) {
-        // GTK's own setting, in the profile's configuration folder, as a user
-        // who turned animations off in the desktop's settings has it.
+    if (options?.gtkSettings) {
+        // GTK's own settings, in the profile's configuration folder, as a
+        // user who changed them in the desktop's settings has them.
         await mkdir(path.join(profile.configHome, 'gtk-4.0'), { recursive: true });
-        await writeFile(path.join(profile.configHome, 'gtk-4.0', 'settings.ini'), '[Settings]\ngtk-enable-animations=0\n');
+        await writeFile(path.join(profile.configHome, 'gtk-4.0', 'settings.ini'), `[Settings]\n${options.gtkSettings.join('\n')}\n`);
     }
     const opened = await openZavrek(t, profile, { env: options?.env });
     await waitFor('the first simulation', async () => ((await opened.page.evaluate("document.querySelectorAll('#dataTableBody tr').length")) > 0 ? true : undefined));
@@ -67,6 +54,14 @@ async function chooseByKeys(window, page, selectId, key, presses, expected) {
     );
 }
 
+// From the English start, each language in turn, chosen on the selector by
+// arrow keys: [key, presses, language].
+const LANGUAGE_STEPS = [
+    [null, 0, 'en'],
+    ['Down', 1, 'cn'],
+    ['Up', 2, 'fr'],
+];
+
 async function useLanguage(window, page, key, presses, lang) {
     await chooseByKeys(window, page, 'selectLang', key, presses, lang);
     await waitFor(`the page in ${lang}`, async () => ((await page.evaluate('document.documentElement.lang')) === lang ? true : undefined));
@@ -75,11 +70,7 @@ async function useLanguage(window, page, key, presses, lang) {
 test('F1 opens the help in each language, Escape closes it and gives the focus back', async (t) => {
     // C.UTF-8 reads as English.
     const { window, page } = await openWorkspace(t);
-    for (const [key, presses, lang] of [
-        [null, 0, 'en'],
-        ['Down', 1, 'cn'],
-        ['Up', 2, 'fr'],
-    ]) {
+    for (const [key, presses, lang] of LANGUAGE_STEPS) {
         if (key) {
             await useLanguage(window, page, key, presses, lang);
         }
@@ -157,7 +148,7 @@ async function framesOfAnUndo(window, page) {
 }
 
 test('GTK animations off: the page is told, and an undone dose reaches the screen in one frame', async (t) => {
-    const { window, page } = await openWorkspace(t, { withoutAnimations: true });
+    const { window, page } = await openWorkspace(t, { gtkSettings: ['gtk-enable-animations=0'] });
     assert.equal(await page.evaluate("matchMedia('(prefers-reduced-motion: reduce)').matches"), true);
     const frames = await framesOfAnUndo(window, page);
     assert.deepEqual(
@@ -178,6 +169,23 @@ test('GTK animations as the desktop has them by default: the same undo animates'
     );
 });
 
+test('a desktop in GTK\'s high-contrast theme gets the high-contrast theme at the first start, and the selector still chooses another', async (t) => {
+    const { window, page } = await openWorkspace(t, { gtkSettings: ['gtk-theme-name=HighContrast'] });
+    assert.equal(await page.evaluate("matchMedia('(prefers-contrast: more)').matches"), true);
+    assert.equal(await page.evaluate("matchMedia('(prefers-contrast: less)').matches"), false);
+    assert.equal(await page.evaluate("document.documentElement.getAttribute('data-theme')"), 'contrast');
+    assert.equal(await page.evaluate("document.getElementById('selectTheme').value"), 'contrast');
+    // High contrast, then (wrapping no further) Monokai, chosen by keys.
+    await chooseByKeys(window, page, 'selectTheme', 'Up', 1, 'monokai');
+    assert.equal(await page.evaluate("document.documentElement.getAttribute('data-theme')"), 'monokai');
+});
+
+test('a desktop in its default theme starts dark', async (t) => {
+    const { page } = await openWorkspace(t);
+    assert.equal(await page.evaluate("matchMedia('(prefers-contrast: more)').matches"), false);
+    assert.equal(await page.evaluate("document.documentElement.getAttribute('data-theme')"), 'dark');
+});
+
 const axeSource = readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 
 test('the high-contrast theme, chosen by keys, passes axe-core in each language', async (t) => {
@@ -191,11 +199,7 @@ test('the high-contrast theme, chosen by keys, passes axe-core in each language'
         await page.evaluate(`(window.axeSource += ${JSON.stringify(axeSource.slice(at, at + 50000))}, true)`);
     }
     assert.equal(await page.evaluate('((0, eval)(window.axeSource), typeof axe.run)', 30000), 'function');
-    for (const [key, presses, lang] of [
-        [null, 0, 'en'],
-        ['Down', 1, 'cn'],
-        ['Up', 2, 'fr'],
-    ]) {
+    for (const [key, presses, lang] of LANGUAGE_STEPS) {
         if (key) {
             await useLanguage(window, page, key, presses, lang);
         }
