@@ -45,6 +45,9 @@ import { initSaveNotice } from './workspace/saveNotice.js';
 import { followMotionPreference } from './workspace/motion.js';
 import { initHelpPanel } from './help/helpPanel.js';
 import { initAboutPanel } from './help/aboutPanel.js';
+import { initTargetPlanner } from './workspace/targetPlanner.js';
+import { initTargetList, setTargets, showTargets, targetsOfCase } from './workspace/targetList.js';
+import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
 
 const MAX_TIMESPAN_COUNT = 500;
 
@@ -104,7 +107,9 @@ function simulateCase() {
 function showSimulation({ keystrokes }) {
     keystrokeViews.cancel();
     showWeightWarning(lastSimulation.weightKg);
+    showTargets(pkChart, timelineInputs);
     const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes });
+    showScheduleStrip(pkChart, currentSimulationData.timeline, readUnit());
     describeChart(byId('pkChart'), currentSimulationData);
     updateTimelineGridStyles();
     showDoseMarks(gridFields(), timelineInputs, lastSimulation.marks);
@@ -152,12 +157,14 @@ function resetDoses() {
         row.bolusMg = 0;
         row.perfRate = null;
     }
+    setTargets([]);
     clearTimelineGrid();
     resetChartZoom(pkChart);
     updateSimulation();
 }
 
 export function rebuildTimeline() {
+    setTargets([]);
     replaceTimeline(buildTimelineInputs(timerMin, timespanCount));
 }
 
@@ -247,6 +254,7 @@ function captureCase() {
         interval: timerMin,
         count: timespanCount,
         entries,
+        ...targetsOfCase(),
     };
 }
 
@@ -275,6 +283,7 @@ function applyCase(record) {
             row.perfRate = entry.perfRate ?? null;
         }
     }
+    setTargets(record.targets);
     replaceTimeline(rows);
 }
 
@@ -375,6 +384,7 @@ async function startApp() {
     wireThemeSelector();
     wireResolutionFields();
     pkChart = initChart(byId('pkChart'), timelineInputs, currentMode);
+    attachScheduleStrip(pkChart, byId('scheduleStrip'));
     followMotionPreference((reduced) => setChartMotion(pkChart, reduced));
     renderTimelineGrid(timelineInputs);
     updateDynamicLabels();
@@ -385,6 +395,8 @@ async function startApp() {
     wireRemainingControls();
     updateSimulation();
     initCaseControls({ captureCase, applyCase });
+    initTargetList(updateSimulation);
+    initTargetPlanner({ captureCase, applyCase });
     initSaveNotice();
     document.addEventListener('keydown', keystrokeViews.postpone, true);
     document.addEventListener('pointerdown', keystrokeViews.postpone, true);

@@ -39,6 +39,18 @@ describe('case file', () => {
         assert.deepEqual(parseCaseText(text), { record: CASE });
     });
 
+    test('targets are written and read back; a file without them, or with none, has none', () => {
+        const targets = [
+            { model: 'kamp', target: 150, from: 0, to: 140 },
+            { model: 'domino', target: 72.5, from: 7, to: 280 },
+        ];
+        const text = serializeCase({ ...CASE, targets });
+        assert.deepEqual(JSON.parse(text).targets, targets);
+        assert.deepEqual(parseCaseText(text), { record: { ...CASE, targets } });
+        assert.equal('targets' in JSON.parse(serializeCase(CASE)), false);
+        assert.deepEqual(parseCaseText(fileWith({ targets: [] })), { record: CASE });
+    });
+
     test('unknown fields are ignored, entries are put in point order, a byte-order mark is skipped', () => {
         const document = JSON.parse(fileWith({ comment: 'from a colleague', entries: [{ point: 5, bolusMg: 1, note: 'x' }, { point: 2, perfRate: 1 }] }));
         const result = parseCaseText(`\uFEFF${JSON.stringify({ ...document, extra: [1, 2] })}`);
@@ -71,6 +83,14 @@ describe('case file', () => {
         ['a rate of 1e308', fileWith({ entries: [{ point: 1, perfRate: 1e308 }] }), 'bad_values'],
         ['a rate of -20000', fileWith({ entries: [{ point: 1, perfRate: -20000 }] }), 'bad_values'],
         ['a name of 201 characters', fileWith({ patientName: 'x'.repeat(201) }), 'name_too_long'],
+        ['targets that are not a list', fileWith({ targets: { model: 'kamp' } }), 'bad_values'],
+        ['a target of an unknown model', fileWith({ targets: [{ model: 'marsh', target: 150, from: 0, to: 70 }] }), 'bad_values'],
+        ['a target of 0 ng/mL', fileWith({ targets: [{ model: 'kamp', target: 0, from: 0, to: 70 }] }), 'bad_values'],
+        ['a target given as text', fileWith({ targets: [{ model: 'kamp', target: '150', from: 0, to: 70 }] }), 'bad_values'],
+        ['a target range between points', fileWith({ targets: [{ model: 'kamp', target: 150, from: 0, to: 72 }] }), 'bad_values'],
+        ['a target range past the end', fileWith({ targets: [{ model: 'kamp', target: 150, from: 0, to: 287 }] }), 'bad_values'],
+        ['a target range backwards', fileWith({ targets: [{ model: 'kamp', target: 150, from: 70, to: 7 }] }), 'bad_values'],
+        ['101 targets', fileWith({ targets: Array.from({ length: 101 }, () => ({ model: 'kamp', target: 150, from: 0, to: 7 })) }), 'bad_values'],
     ];
     for (const [label, text, reason] of refused) {
         test(`refused: ${label}`, () => {

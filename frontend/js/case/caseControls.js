@@ -240,7 +240,8 @@ function handleShortcut(event) {
         return;
     }
     const key = event.key.toLowerCase();
-    const inCalculator = Boolean(event.target && event.target.closest && event.target.closest('#modalCalc'));
+    // A dialog with text fields keeps Ctrl+Z for its own fields.
+    const inCalculator = Boolean(event.target && event.target.closest && event.target.closest('#modalCalc, #targetPlanner'));
     let action = null;
     if (key === 'z' && !inCalculator) {
         action = event.shiftKey ? redoCase : undoCase;

@@ -2,9 +2,13 @@
 // the reading back of one, refusing anything the workspace would not accept.
 // A case record is plain data, the same one that undo and recovery keep:
 //   { patientName, weightText, infusionUnit, mode, models: { domino: true, … },
-//     interval, count, entries: [{ point, bolusMg?, perfRate? }, …] }
+//     interval, count, entries: [{ point, bolusMg?, perfRate? }, …],
+//     targets?: [{ model, target, from, to }, …] }
 // Entries hold only what the user entered at a point (a bolus other than 0,
-// an explicit rate); carried rates follow from them.
+// an explicit rate); carried rates follow from them. Targets are the planned
+// concentrations the chart marks (model field, ng/mL, first and last point in
+// minutes); a case without any has no `targets` field, so files written
+// before there were targets read back the same.
 import { APP_VERSION, INFUSION_UNITS, MODES } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { isAcceptedDose } from '../engine/doseLimits.js';
@@ -14,6 +18,9 @@ export const CASE_FORMAT_VERSION = 1;
 export const MAX_CASE_FILE_BYTES = 1024 * 1024;
 export const MAX_CASE_COUNT = 500;
 export const MAX_PATIENT_NAME_LENGTH = 200;
+export const MAX_TARGETS = 100;
+// Far above any concentration the models are meant for.
+export const MAX_TARGET_NG_ML = 100000;
 export const CASE_FILE_TYPE = Object.freeze({ description: 'Zavrek', mime: 'application/json', extension: '.zavrek' });
 
 const UNITS = Object.values(INFUSION_UNITS);
@@ -34,6 +41,9 @@ export function serializeCase(record, appVersion = APP_VERSION) {
         count: record.count,
         entries: record.entries.map((entry) => ({ ...entry })),
     };
+    if (Array.isArray(record.targets) && record.targets.length > 0) {
+        document.targets = record.targets.map((segment) => ({ ...segment }));
+    }
     return `${JSON.stringify(document, null, 2)}\n`;
 }
 
@@ -84,6 +94,37 @@ function readEntries(list, count) {
     return entries.sort((a, b) => a.point - b.point);
 }
 
+/** Whether `segment` is a target the timeline of `interval` × `count` can show. */
+export function isValidTarget(segment, interval, count) {
+    if (!segment || typeof segment !== 'object') {
+        return false;
+    }
+    const { model, target, from, to } = segment;
+    const names = (minutes) => Number.isInteger(minutes) && minutes % interval === 0 && minutes >= 0 && minutes <= interval * count;
+    return (
+        MODEL_LIST.some((entry) => entry.field === model) &&
+        isFiniteNumber(target) &&
+        target > 0 &&
+        target <= MAX_TARGET_NG_ML &&
+        names(from) &&
+        names(to) &&
+        from < to
+    );
+}
+
+// A file's targets: none when it has no list; a list with anything the
+// workspace could not draw refuses the whole file, like any other bad value,
+// rather than opening a plan without the target it was made for.
+function readTargets(list, interval, count) {
+    if (list === undefined) {
+        return [];
+    }
+    if (!Array.isArray(list) || list.length > MAX_TARGETS || !list.every((segment) => isValidTarget(segment, interval, count))) {
+        refuse('bad_values');
+    }
+    return list.map(({ model, target, from, to }) => ({ model, target, from, to }));
+}
+
 function readModels(models) {
     if (!models || typeof models !== 'object' || Array.isArray(models)) {
         refuse('bad_values');
@@ -122,7 +163,7 @@ function readCase(document) {
     if (!isWhole(interval, 1, Number.MAX_SAFE_INTEGER) || !isWhole(count, 1, MAX_CASE_COUNT)) {
         refuse('bad_values');
     }
-    return {
+    const record = {
         patientName,
         weightText,
         infusionUnit,
@@ -132,6 +173,11 @@ function readCase(document) {
         count,
         entries: readEntries(document.entries, count),
     };
+    const targets = readTargets(document.targets, interval, count);
+    if (targets.length > 0) {
+        record.targets = targets;
+    }
+    return record;
 }
 
 /**

@@ -1,0 +1,208 @@
+// The "Plan to a target" dialog: a model, a target, a range of points, a
+// loading bolus and an optional maximum rate. Apply plans the doses
+// (engine/targetPlan.js), writes them into the case as ordinary entries with
+// the target kept beside them, and shows that case: one recompute and one
+// undo step. A request the plan cannot take is refused in the dialog, with
+// the case left as it was.
+import { formatNumber, hasRateEntry, readDecimalText, weightOrDefault } from '../pkCore.js';
+import { MODEL_LIST } from '../engine/models.js';
+import { planToTarget } from '../engine/targetPlan.js';
+import { MAX_TARGET_NG_ML, isValidTarget } from '../case/caseFile.js';
+import { t } from '../i18n.js';
+import { anyDialogOpen, wireModalDialog } from './modalDialog.js';
+import { isModelSelected } from './controls.js';
+import { currentTargets, showPlanNotice, withTarget } from './targetList.js';
+
+const UNIT_KEYS = ['mg_kg_h', 'mcg_kg_min', 'mg_h'];
+
+function byId(id) {
+    return document.getElementById(id);
+}
+
+/** The rows of a case record: one per point, with what was entered there. */
+export function rowsOfCase(record) {
+    const rows = [];
+    for (let point = 0; point <= record.count; point++) {
+        rows.push({ time: point * record.interval, bolusMg: 0, perfRate: null });
+    }
+    for (const entry of record.entries) {
+        const row = rows[entry.point];
+        if (row) {
+            row.bolusMg = entry.bolusMg ?? 0;
+            row.perfRate = entry.perfRate ?? null;
+        }
+    }
+    return rows;
+}
+
+/** The entries of a case record for these rows: only what holds a value. */
+export function entriesOfRows(rows) {
+    const entries = [];
+    rows.forEach((row, point) => {
+        const entry = { point };
+        if (typeof row.bolusMg === 'number' && row.bolusMg !== 0) {
+            entry.bolusMg = row.bolusMg;
+        }
+        if (hasRateEntry(row.perfRate)) {
+            entry.perfRate = row.perfRate;
+        }
+        if ('bolusMg' in entry || 'perfRate' in entry) {
+            entries.push(entry);
+        }
+    });
+    return entries;
+}
+
+/**
+ * Reads the dialog's texts ({ model, target, from, to, loading, maxRate })
+ * against the case `record`. Gives { request } or { error } (a catalogue key
+ * with its values): a target that is not a number above 0, a range that does
+ * not name two points in order, a weight not above 0, a maximum that is
+ * given but not a number above 0.
+ */
+export function readPlanRequest(texts, record) {
+    const weightKg = weightOrDefault(readDecimalText(record.weightText));
+    const target = readDecimalText(texts.target);
+    const from = readDecimalText(texts.from);
+    const to = readDecimalText(texts.to);
+    const maxText = String(texts.maxRate ?? '').trim();
+    const maxRate = maxText === '' ? null : readDecimalText(maxText);
+    const segment = { model: texts.model, target, from, to };
+    if (!(Number.isFinite(target) && target > 0 && target <= MAX_TARGET_NG_ML)) {
+        return { error: { key: 'plan.error_target' } };
+    }
+    if (!isValidTarget(segment, record.interval, record.count)) {
+        return { error: { key: 'plan.error_range', values: { interval: formatNumber(record.interval), total: formatNumber(record.interval * record.count) } } };
+    }
+    if (!(weightKg > 0) || !Number.isFinite(weightKg)) {
+        return { error: { key: 'plan.error_weight' } };
+    }
+    if (maxRate !== null && !(Number.isFinite(maxRate) && maxRate > 0)) {
+        return { error: { key: 'plan.error_max' } };
+    }
+    return { request: { segment, weightKg, loading: Boolean(texts.loading), maxRate } };
+}
+
+/**
+ * The case `record` with the plan of `request` written in: its entries and
+ * its targets. Gives { record, spans } with the spans in minutes.
+ */
+export function planCase(record, request, targets = []) {
+    const { segment, weightKg, loading, maxRate } = request;
+    const entry = MODEL_LIST.find((item) => item.field === segment.model);
+    const rows = rowsOfCase(record);
+    const plan = planToTarget({
+        rows,
+        weightKg,
+        infusionUnit: record.infusionUnit,
+        model: entry.model,
+        target: segment.target,
+        from: segment.from / record.interval,
+        to: segment.to / record.interval,
+        loading,
+        maxRate,
+    });
+    const spans = plan.spans.map((span) => ({ kind: span.kind, from: rows[span.from].time, to: rows[span.to].time }));
+    return { record: { ...record, entries: entriesOfRows(plan.rows), targets: withTarget(targets, segment) }, spans };
+}
+
+// ---------------------------------------------------------------- the dialog
+
+function isPlanKey(event) {
+    return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 't';
+}
+
+function fillModels(select) {
+    const firstTicked = MODEL_LIST.find((entry) => isModelSelected(entry.checkboxId)) || MODEL_LIST[0];
+    select.replaceChildren(
+        ...MODEL_LIST.map((entry) => {
+            const option = document.createElement('option');
+            option.value = entry.field;
+            option.textContent = entry.model.name;
+            return option;
+        }),
+    );
+    select.value = firstTicked.field;
+}
+
+function showError(error) {
+    const box = byId('planError');
+    if (!box) {
+        return;
+    }
+    box.textContent = error ? t(error.key, error.values) : '';
+    box.classList.toggle('hidden', !error);
+}
+
+function fieldValue(id) {
+    const field = byId(id);
+    return field ? field.value : '';
+}
+
+/**
+ * Wires the dialog, its toolbar button and Ctrl+T. `workspace` has
+ * captureCase() and applyCase(record), the controller's own.
+ */
+export function initTargetPlanner(workspace) {
+    const modal = byId('targetPlanner');
+    const form = byId('planForm');
+    const cancel = byId('btnCancelPlan');
+    if (!modal || !form || !cancel) {
+        return;
+    }
+    const targetField = byId('planTarget');
+    const dialog = wireModalDialog(modal, byId('btnPlanTarget'), cancel, {
+        // Each opening starts from the case on screen: the first ticked
+        // model and the whole timeline.
+        onOpen: () => {
+            const record = workspace.captureCase();
+            fillModels(byId('planModel'));
+            byId('planFrom').value = '0';
+            byId('planTo').value = formatNumber(record.interval * record.count);
+            const unit = UNIT_KEYS.includes(record.infusionUnit) ? record.infusionUnit : UNIT_KEYS[0];
+            byId('planMaxRateLabel').textContent = t('plan.max_rate', { unit: t(`units.${unit}`) });
+            showError(null);
+            return targetField;
+        },
+        onShown: (field) => field.select(),
+        returnFocus: 'previous',
+    });
+
+    form.addEventListener('submit', (event) => {
+        event.preventDefault();
+        const record = workspace.captureCase();
+        const texts = {
+            model: fieldValue('planModel'),
+            target: fieldValue('planTarget'),
+            from: fieldValue('planFrom'),
+            to: fieldValue('planTo'),
+            loading: byId('planLoading')?.checked,
+            maxRate: fieldValue('planMaxRate'),
+        };
+        const { request, error } = readPlanRequest(texts, record);
+        if (error) {
+            showError(error);
+            return;
+        }
+        const planned = planCase(record, request, currentTargets());
+        dialog.close();
+        workspace.applyCase(planned.record);
+        showPlanNotice(request.segment, planned.spans);
+    });
+
+    document.addEventListener(
+        'keydown',
+        (event) => {
+            if (!isPlanKey(event)) {
+                return;
+            }
+            // The web view's own Ctrl+T (a new tab, where there are tabs)
+            // never runs over the page.
+            event.preventDefault();
+            if (!anyDialogOpen()) {
+                dialog.open();
+            }
+        },
+        true,
+    );
+}
