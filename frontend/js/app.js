@@ -39,6 +39,7 @@ import {
 } from './workspace/timelineGrid.js';
 import { showDoseMarks } from './workspace/doseMarks.js';
 import { renderDataTable, styleTableColumns } from './workspace/controlTable.js';
+import { showCaseSummary } from './workspace/summaryTable.js';
 import { createKeystrokeSchedule } from './workspace/keystrokeSchedule.js';
 import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
 import { initSaveNotice } from './workspace/saveNotice.js';
@@ -84,18 +85,15 @@ export function updateSimulation() {
 // length of timeline, so it runs on every keystroke.
 function simulateCase() {
     const weightKg = readWeight();
-    const schedule = simulateSchedule({
-        rows: timelineInputs,
-        weightKg,
-        infusionUnit: readUnit(),
-        models: MODEL_LIST.filter((entry) => isModelSelected(entry.checkboxId)),
-    });
+    const infusionUnit = readUnit();
+    const models = MODEL_LIST.filter((entry) => isModelSelected(entry.checkboxId));
+    const schedule = simulateSchedule({ rows: timelineInputs, weightKg, infusionUnit, models });
     scheduledRows = schedule.rows;
     currentSimulationData = { timeline: processTimelineEvents(scheduledRows) };
     for (const { field } of MODEL_LIST) {
         currentSimulationData[field] = schedule.results[field] || null;
     }
-    lastSimulation = { weightKg, marks: schedule.marks };
+    lastSimulation = { weightKg, infusionUnit, models, marks: schedule.marks };
     noteCaseChange();
 }
 
@@ -109,6 +107,7 @@ function showSimulation({ keystrokes }) {
     updateTimelineGridStyles();
     showDoseMarks(gridFields(), timelineInputs, lastSimulation.marks);
     renderDataTable(currentSimulationData);
+    showCaseSummary({ ...lastSimulation, timeline: currentSimulationData.timeline, mode: currentMode });
     showBusy(false);
     return redrewChart;
 }
