@@ -40,6 +40,9 @@ import {
 import { showDoseMarks } from './workspace/doseMarks.js';
 import { renderDataTable, styleTableColumns } from './workspace/controlTable.js';
 import { showCaseSummary } from './workspace/summaryTable.js';
+import { initSummaryCopy } from './workspace/summaryCopy.js';
+import { initReferenceCase, referenceSummary, activeReference } from './case/referenceCase.js';
+import { referenceDatasets } from './chart/referenceCurves.js';
 import { createKeystrokeSchedule } from './workspace/keystrokeSchedule.js';
 import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
 import { initSaveNotice } from './workspace/saveNotice.js';
@@ -102,12 +105,14 @@ function simulateCase() {
 function showSimulation({ keystrokes }) {
     keystrokeViews.cancel();
     showWeightWarning(lastSimulation.weightKg);
-    const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes });
+    const { timeline } = currentSimulationData;
+    const extra = referenceDatasets(activeReference(), timeline.map((event) => event.time), lastSimulation.models);
+    const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes, extra });
     describeChart(byId('pkChart'), currentSimulationData);
     updateTimelineGridStyles();
     showDoseMarks(gridFields(), timelineInputs, lastSimulation.marks);
     renderDataTable(currentSimulationData);
-    showCaseSummary({ ...lastSimulation, timeline: currentSimulationData.timeline, mode: currentMode });
+    showCaseSummary({ ...lastSimulation, timeline, mode: currentMode }, referenceSummary(lastSimulation.models, currentMode));
     showBusy(false);
     return redrewChart;
 }
@@ -382,6 +387,8 @@ async function startApp() {
     initAboutPanel();
     styleTableColumns();
     wireRemainingControls();
+    initReferenceCase({ captureCase, changed: updateSimulation });
+    initSummaryCopy(flushSimulation);
     updateSimulation();
     initCaseControls({ captureCase, applyCase });
     initSaveNotice();

@@ -250,9 +250,10 @@ export function shownSummaryLayout() {
 }
 
 /**
- * Summarises the case of this moment (and the reference, when given, as
- * { summary } or { timeline, weightKg, infusionUnit }) and shows it.
- * `current` is { timeline, weightKg, infusionUnit, models, mode }.
+ * Summarises the case of this moment, `current` ({ timeline, weightKg,
+ * infusionUnit, models, mode }), and shows it beside `referenceSummary`, the
+ * reference's summary when there is one. A notice of an earlier copy goes:
+ * it spoke of another table.
  */
 export function showCaseSummary(current, referenceSummary = null) {
     const summary = summarizeCase(current);
@@ -261,5 +262,6 @@ export function showCaseSummary(current, referenceSummary = null) {
     if (table) {
         fillSummaryTable(table, shownLayout);
     }
+    document.getElementById('summaryCopyNotice')?.classList.add('hidden');
     return summary;
 }
