@@ -39,6 +39,10 @@ import {
 } from './workspace/timelineGrid.js';
 import { showDoseMarks } from './workspace/doseMarks.js';
 import { renderDataTable, styleTableColumns } from './workspace/controlTable.js';
+import { showCaseSummary } from './workspace/summaryTable.js';
+import { initSummaryCopy } from './workspace/summaryCopy.js';
+import { initReferenceCase, referenceSummary, activeReference } from './case/referenceCase.js';
+import { referenceDatasets } from './chart/referenceCurves.js';
 import { createKeystrokeSchedule } from './workspace/keystrokeSchedule.js';
 import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
 import { initSaveNotice } from './workspace/saveNotice.js';
@@ -87,18 +91,15 @@ export function updateSimulation() {
 // length of timeline, so it runs on every keystroke.
 function simulateCase() {
     const weightKg = readWeight();
-    const schedule = simulateSchedule({
-        rows: timelineInputs,
-        weightKg,
-        infusionUnit: readUnit(),
-        models: MODEL_LIST.filter((entry) => isModelSelected(entry.checkboxId)),
-    });
+    const infusionUnit = readUnit();
+    const models = MODEL_LIST.filter((entry) => isModelSelected(entry.checkboxId));
+    const schedule = simulateSchedule({ rows: timelineInputs, weightKg, infusionUnit, models });
     scheduledRows = schedule.rows;
     currentSimulationData = { timeline: processTimelineEvents(scheduledRows) };
     for (const { field } of MODEL_LIST) {
         currentSimulationData[field] = schedule.results[field] || null;
     }
-    lastSimulation = { weightKg, marks: schedule.marks };
+    lastSimulation = { weightKg, infusionUnit, models, marks: schedule.marks };
     noteCaseChange();
 }
 
@@ -108,12 +109,15 @@ function showSimulation({ keystrokes }) {
     keystrokeViews.cancel();
     showWeightWarning(lastSimulation.weightKg);
     showTargets(pkChart, timelineInputs);
-    const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes });
-    showScheduleStrip(pkChart, currentSimulationData.timeline, readUnit());
+    const { timeline } = currentSimulationData;
+    const extra = referenceDatasets(activeReference(), timeline.map((event) => event.time), lastSimulation.models);
+    const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes, extra });
+    showScheduleStrip(pkChart, timeline, readUnit());
     describeChart(byId('pkChart'), currentSimulationData);
     updateTimelineGridStyles();
     showDoseMarks(gridFields(), timelineInputs, lastSimulation.marks);
     renderDataTable(currentSimulationData);
+    showCaseSummary({ ...lastSimulation, timeline, mode: currentMode }, referenceSummary(lastSimulation.models, currentMode));
     showBusy(false);
     return redrewChart;
 }
@@ -393,6 +397,8 @@ async function startApp() {
     initAboutPanel();
     styleTableColumns();
     wireRemainingControls();
+    initReferenceCase({ captureCase, changed: updateSimulation });
+    initSummaryCopy(flushSimulation);
     updateSimulation();
     initCaseControls({ captureCase, applyCase });
     initTargetList(updateSimulation);

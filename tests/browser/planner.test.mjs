@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 
 import { startSuite } from './harness.mjs';
 import { bolusField, chartState, gridState, rateField, typeInto, withWorkspace } from './workspace.mjs';
-import { referenceCp } from '../support/pkReference.mjs';
+import { referenceCp } from '../support/doseReference.mjs';
 
 let suite;
 before(async () => {

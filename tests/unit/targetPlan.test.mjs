@@ -1,5 +1,5 @@
 // Planning to a target, checked against the models' definitions computed
-// independently (tests/support/pkReference.mjs): where a planned rate was
+// independently (tests/support/doseReference.mjs): where a planned rate was
 // neither held at 0 nor at the maximum, the Cp that the written, rounded
 // schedule gives is on target within 1 ng/mL or 1 %, whichever is larger.
 import { describe, test } from 'node:test';
@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 
 import { PK_MODELS } from '../../frontend/js/pkCore.js';
 import { planToTarget } from '../../frontend/js/engine/targetPlan.js';
-import { bolusPeak, rateMgKgMin, referenceCp } from '../support/pkReference.mjs';
+import { bolusPeak, rateMgKgMin, referenceCp } from '../support/doseReference.mjs';
 
 const MODELS = { domino: PK_MODELS.DOMINO, clements: PK_MODELS.CLEMENTS, kamp: PK_MODELS.KAMP };
 // Decimals a pump or a syringe takes.

@@ -139,30 +139,39 @@ export async function saveCase() {
     await saveFile(text, fileName, caseFileType());
 }
 
-// Reads a chosen file and shows its case, or says why it cannot; the case on
-// screen is left alone unless the whole file is good.
-async function openCaseFile(file) {
+// Reads a chosen case file: its record, or null after saying why it cannot
+// be used. Opening a case and comparing with one refuse the same files.
+export async function readCaseRecord(file) {
     if (!file) {
-        return;
+        return null;
     }
     if (file.size > MAX_CASE_FILE_BYTES) {
         showNotice('too_large');
-        return;
+        return null;
     }
     let text;
     try {
         text = await file.text();
     } catch {
         showNotice('unreadable');
-        return;
+        return null;
     }
     const result = parseCaseText(text, file.size);
     if (result.error) {
         showNotice(result.error);
-        return;
+        return null;
     }
     hideNotice();
-    workspace.applyCase(result.record);
+    return result.record;
+}
+
+// Shows a chosen file's case; the case on screen is left alone unless the
+// whole file is good.
+async function openCaseFile(file) {
+    const record = await readCaseRecord(file);
+    if (record) {
+        workspace.applyCase(record);
+    }
 }
 
 function pickerTypes() {
@@ -170,31 +179,39 @@ function pickerTypes() {
     return [{ description: type.description, accept: { [type.mime]: [type.extension] } }];
 }
 
-export async function openCase() {
-    if (!workspace) {
-        return;
-    }
+/**
+ * Asks for a case file through the open picker and gives it, or null. Where
+ * there is no picker, the page's file input `inputId` is opened instead and
+ * its own change handler takes the file.
+ */
+export async function pickCaseFile(inputId) {
     if (typeof window.showOpenFilePicker !== 'function') {
-        // Browsers without the picker: the page's own file input, whose
-        // change handler opens what was chosen.
-        const input = byId('caseFileInput');
+        const input = byId(inputId);
         if (input) {
             input.value = '';
             input.click();
         }
-        return;
+        return null;
     }
-    let file;
     try {
         const [handle] = await window.showOpenFilePicker({ types: pickerTypes(), multiple: false });
-        file = await handle.getFile();
+        return await handle.getFile();
     } catch (err) {
         if (!err || err.name !== 'AbortError') {
             showNotice('unreadable');
         }
+        return null;
+    }
+}
+
+export async function openCase() {
+    if (!workspace) {
         return;
     }
-    await openCaseFile(file);
+    const file = await pickCaseFile('caseFileInput');
+    if (file) {
+        await openCaseFile(file);
+    }
 }
 
 // ---------------------------------------------------------------- recovery

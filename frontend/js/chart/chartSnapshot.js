@@ -15,9 +15,12 @@ function copyChartData(chart) {
             label: dataset.label,
             data: [...dataset.data],
             borderColor: dataset.borderColor,
-            backgroundColor: dataset.borderColor,
+            backgroundColor: dataset.backgroundColor ?? dataset.borderColor,
             borderWidth: dataset.borderWidth,
             tension: dataset.tension,
+            // A reference case's curves stay dashed and without markers.
+            ...(dataset.borderDash ? { borderDash: [...dataset.borderDash] } : {}),
+            ...(dataset.pointRadius !== undefined ? { pointRadius: dataset.pointRadius } : {}),
             hidden: !chart.isDatasetVisible(index),
         })),
     };

@@ -139,13 +139,14 @@ function sameCurves(shown, next) {
 // still moving carries them on from where they are, ending with the motion
 // under way instead of starting another second of frames.
 //
-// `results` holds each ticked model's series under its field. Says whether
-// the chart was redrawn.
-export function showCurves(chart, results, mode, { keystrokes }) {
+// `results` holds each ticked model's series under its field; `extra` are
+// datasets drawn after them (a reference case's). Says whether the chart was
+// redrawn.
+export function showCurves(chart, results, mode, { keystrokes, extra = [] }) {
     if (!chart) {
         return false;
     }
-    const datasets = buildDatasets(results);
+    const datasets = [...buildDatasets(results), ...extra];
     if (keystrokes && sameCurves(chart.data.datasets, datasets)) {
         return false;
     }

@@ -8,6 +8,7 @@ import { APP_VERSION, MODES, formatNumber } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { getCurrentLang, t } from '../i18n.js';
 import { renderChartSnapshot } from '../chart/chartSnapshot.js';
+import { fillSummaryTable, shownSummaryLayout } from '../workspace/summaryTable.js';
 
 export const PRINT_CONTAINER_ID = 'printReport';
 
@@ -202,6 +203,24 @@ function buildControlTable(state, now) {
     return section;
 }
 
+// The case summary as on screen, with the reference it is compared with.
+function buildSummary() {
+    const layout = shownSummaryLayout();
+    if (!layout) {
+        return null;
+    }
+    const section = element('section', 'pr-summary');
+    section.appendChild(element('h2', '', t('summary.title')));
+    const info = document.getElementById('referenceInfo');
+    if (info && !info.classList.contains('hidden')) {
+        section.appendChild(element('p', 'pr-reference', info.textContent));
+    }
+    const table = element('table', 'pr-table pr-summary-table');
+    fillSummaryTable(table, layout);
+    section.appendChild(table);
+    return section;
+}
+
 function printContainer() {
     let container = document.getElementById(PRINT_CONTAINER_ID);
     if (!container) {
@@ -291,6 +310,7 @@ export function renderPrintReport(state, now = new Date()) {
         buildHeading(now),
         buildPatient(state),
         buildChart(state),
+        buildSummary(),
         buildSchedule(state),
         buildControlTable(state, now),
     ];

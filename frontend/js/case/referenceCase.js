@@ -1,0 +1,134 @@
+// The reference case: a case frozen beside the one being edited, to compare
+// plans. It is the case on screen when pinned, or one read from a case file;
+// it is kept in the web view's storage beside the working case (so it is still
+// there at the next start) and never written into a case file. Its own
+// schedule, weight and unit make its curves and figures, whatever its
+// interval or length; the bands counted are those of the mode in force, so
+// that both cases are read against the same bounds.
+
+import { processTimelineEvents, readDecimalText, weightOrDefault } from '../pkCore.js';
+import { MODEL_LIST } from '../engine/models.js';
+import { simulateSchedule } from '../engine/doseLimits.js';
+import { summarizeCase } from '../engine/caseSummary.js';
+import { t } from '../i18n.js';
+import { parseCaseText, serializeCase } from './caseFile.js';
+import { pickCaseFile, readCaseRecord } from './caseControls.js';
+import { readStored, removeStored, writeStored } from './storage.js';
+
+export const REFERENCE_STORAGE_KEY = 'zavrek_reference_case';
+
+// { record, timeline, weightKg, infusionUnit, summaries } or null.
+let reference = null;
+let onChange = () => {};
+
+/** The reference as its schedule runs: the rows less what is no dose, as for the working case. */
+export function prepareReference(record) {
+    const rows = [];
+    for (let i = 0; i <= record.count; i++) {
+        rows.push({ time: i * record.interval, bolusMg: 0, perfRate: null });
+    }
+    for (const entry of record.entries) {
+        const row = rows[entry.point];
+        if (row) {
+            row.bolusMg = entry.bolusMg ?? 0;
+            row.perfRate = entry.perfRate ?? null;
+        }
+    }
+    const weightKg = weightOrDefault(readDecimalText(record.weightText));
+    const infusionUnit = record.infusionUnit;
+    const schedule = simulateSchedule({ rows, weightKg, infusionUnit, models: MODEL_LIST });
+    return { record, timeline: processTimelineEvents(schedule.rows), weightKg, infusionUnit, summaries: new Map() };
+}
+
+/** The reference in force, or null. */
+export function activeReference() {
+    return reference;
+}
+
+/**
+ * The reference's summary for these models and this mode. A reference does
+ * not change while the case is edited, so each is worked out once.
+ */
+export function referenceSummary(models, mode) {
+    if (!reference) {
+        return null;
+    }
+    const key = `${mode}|${models.map((entry) => entry.key).join(',')}`;
+    let summary = reference.summaries.get(key);
+    if (!summary) {
+        summary = summarizeCase({ timeline: reference.timeline, weightKg: reference.weightKg, infusionUnit: reference.infusionUnit, models, mode });
+        reference.summaries.set(key, summary);
+    }
+    return summary;
+}
+
+function byId(id) {
+    return document.getElementById(id);
+}
+
+/** The reference's line above the summary and the state of its buttons. */
+export function showReferenceState() {
+    const clear = byId('btnClearReference');
+    if (clear) {
+        clear.disabled = !reference;
+    }
+    const info = byId('referenceInfo');
+    if (!info) {
+        return;
+    }
+    info.classList.toggle('hidden', !reference);
+    if (reference) {
+        const { record } = reference;
+        info.textContent = t('summary.reference_info', {
+            name: record.patientName.trim() || '-',
+            weight: String(reference.weightKg),
+            total: String(record.interval * record.count),
+        });
+    }
+}
+
+function setReference(record) {
+    reference = record ? prepareReference(record) : null;
+    if (record) {
+        writeStored(REFERENCE_STORAGE_KEY, serializeCase(record));
+    } else {
+        removeStored(REFERENCE_STORAGE_KEY);
+    }
+    showReferenceState();
+    onChange();
+}
+
+async function compareWithFile(file) {
+    const record = await readCaseRecord(file);
+    if (record) {
+        setReference(record);
+    }
+}
+
+function on(id, eventName, handler) {
+    const element = byId(id);
+    if (element) {
+        element.addEventListener(eventName, handler);
+    }
+}
+
+/**
+ * Takes back the reference kept at the last run and wires its buttons.
+ * `captureCase()` gives the case on screen; `changed()` recomputes.
+ */
+export function initReferenceCase({ captureCase, changed }) {
+    onChange = changed;
+    const stored = readStored(REFERENCE_STORAGE_KEY);
+    const kept = typeof stored === 'string' && stored !== '' ? parseCaseText(stored).record : null;
+    reference = kept ? prepareReference(kept) : null;
+    showReferenceState();
+    on('btnPinReference', 'click', () => setReference(captureCase()));
+    on('btnClearReference', 'click', () => setReference(null));
+    on('btnCompareFile', 'click', async () => {
+        const file = await pickCaseFile('referenceFileInput');
+        if (file) {
+            await compareWithFile(file);
+        }
+    });
+    on('referenceFileInput', 'change', (event) => compareWithFile(event.target.files && event.target.files[0]));
+}

@@ -1,0 +1,48 @@
+// The reference case's curves on the chart: for each ticked model, in the
+// model's colour but dashed, thinner and without point markers, its legend
+// entry naming it as the reference's. The reference is evaluated at the
+// current timeline's times from its own continuous solution, so its interval
+// and length need not match; past its last point it decays undosed.
+
+import { modelCurve, curveValuesAt } from '../engine/caseSummary.js';
+import { t } from '../i18n.js';
+
+export const REFERENCE_DASH = Object.freeze([6, 4]);
+export const REFERENCE_LINE_WIDTH = 1.5;
+
+// Each model's curve of the reference, worked out once per reference.
+const curvesByReference = new WeakMap();
+
+function curveOf(reference, entry) {
+    let curves = curvesByReference.get(reference);
+    if (!curves) {
+        curves = new Map();
+        curvesByReference.set(reference, curves);
+    }
+    let curve = curves.get(entry.key);
+    if (!curve) {
+        curve = modelCurve(entry.model, reference.timeline, reference.weightKg, reference.infusionUnit);
+        curves.set(entry.key, curve);
+    }
+    return curve;
+}
+
+/** The reference's datasets at `times` for the ticked `models` (model list entries); none without a reference. */
+export function referenceDatasets(reference, times, models) {
+    if (!reference) {
+        return [];
+    }
+    return models.map((entry) => ({
+        label: t('summary.legend_reference', { name: entry.model.name }),
+        data: curveValuesAt(curveOf(reference, entry), times),
+        borderColor: entry.model.color,
+        // The legend's swatch: a dashed outline, as the curve.
+        backgroundColor: 'transparent',
+        borderWidth: REFERENCE_LINE_WIDTH,
+        borderDash: [...REFERENCE_DASH],
+        pointRadius: 0,
+        pointHoverRadius: 0,
+        tension: 0.2,
+        reference: true,
+    }));
+}

@@ -1,0 +1,267 @@
+// The case summary under the control table: for each ticked model the peak
+// and its time, the Cp at the last point, the AUC and the minutes in each band
+// of the mode in force, and for the case the ketamine given; with a reference
+// case, its figures and the differences beside. People read rounded figures;
+// each figure's cell carries the unrounded one too (data-value), with what it
+// is (data-model, data-metric, data-scenario), for anything that reads the
+// table rather than looks at it. The same rows make the copied text.
+
+import { CLINICAL_THRESHOLDS, MODES } from '../pkCore.js';
+import { MODEL_LIST } from '../engine/models.js';
+import { summarizeCase } from '../engine/caseSummary.js';
+import { t } from '../i18n.js';
+
+export const SUMMARY_TABLE_ID = 'caseSummary';
+
+// Decimals shown (and copied) for each metric.
+const DECIMALS = { peak: 0, peakTime: 1, last: 0, auc: 1, band: 1, doseMg: 1, doseMgKg: 2 };
+
+function decimalsOf(metric) {
+    return metric.startsWith('band-') ? DECIMALS.band : DECIMALS[metric];
+}
+
+// A figure rounded for reading, with a decimal point whatever the language,
+// so that it pastes into a spreadsheet as a number; never "-0".
+export function roundedText(value, decimals, signed = false) {
+    if (typeof value !== 'number' || !Number.isFinite(value)) {
+        return '';
+    }
+    let text = value.toFixed(decimals);
+    if (Number(text) === 0) {
+        text = (0).toFixed(decimals);
+    }
+    return signed && Number(text) > 0 ? `+${text}` : text;
+}
+
+function zonesOf(mode) {
+    return (CLINICAL_THRESHOLDS[mode] || CLINICAL_THRESHOLDS[MODES.ESKETAMINE]).zones;
+}
+
+function metricsOf(mode) {
+    return [
+        { metric: 'peak', header: 'summary.col_peak' },
+        { metric: 'peakTime', header: 'summary.col_peak_time' },
+        { metric: 'last', header: 'summary.col_last' },
+        { metric: 'auc', header: 'summary.col_auc' },
+        ...zonesOf(mode).map((zone) => ({ metric: `band-${zone.zoneKey}`, band: zone.zoneKey })),
+    ];
+}
+
+function figureOf(row, metric) {
+    return metric.startsWith('band-') ? row.bands[metric.slice(5)] : row[metric];
+}
+
+function headerText(column) {
+    return column.band ? t('summary.col_band', { band: t(`zones.${column.band}`) }) : t(column.header);
+}
+
+function percentOf(current, reference) {
+    return typeof current === 'number' && typeof reference === 'number' && reference !== 0
+        ? ((current - reference) / Math.abs(reference)) * 100
+        : null;
+}
+
+/**
+ * The table as plain data: { headers, rows, doseHeaders, doseRows }, each
+ * row { model, scenario, label, cells: [{ metric, value, text, percent? }] }.
+ * `current` and `reference` are summaries (summarizeCase), the reference's
+ * absent when there is none.
+ */
+export function summaryLayout(current, reference, mode) {
+    const columns = metricsOf(mode);
+    const withReference = Boolean(reference);
+    const headers = [t('summary.col_model'), ...(withReference ? [t('summary.col_case')] : []), ...columns.map(headerText)];
+    const rows = [];
+    const scenarioRow = (model, scenario, source) => ({
+        model: model.key,
+        scenario,
+        label: model.label,
+        cells: columns.map(({ metric }) => {
+            const value = source ? figureOf(source, metric) : null;
+            return { metric, value, text: roundedText(value, decimalsOf(metric)) };
+        }),
+    });
+    const differenceRow = (model, now, before) => ({
+        model: model.key,
+        scenario: 'difference',
+        label: model.label,
+        cells: columns.map(({ metric }) => {
+            const a = now ? figureOf(now, metric) : null;
+            const b = before ? figureOf(before, metric) : null;
+            const value = typeof a === 'number' && typeof b === 'number' ? a - b : null;
+            const percent = percentOf(a, b);
+            const digits = decimalsOf(metric);
+            const text = value === null ? '' : roundedText(value, digits, true);
+            return { metric, value, percent, text: percent === null ? text : `${text} (${roundedText(percent, 1, true)} %)` };
+        }),
+    });
+    for (const entry of MODEL_LIST) {
+        const now = current.models.find((row) => row.key === entry.key);
+        if (!now) {
+            continue;
+        }
+        const model = { key: entry.key, label: entry.model.name };
+        rows.push(scenarioRow(model, 'current', now));
+        if (withReference) {
+            const before = reference.models.find((row) => row.key === entry.key);
+            rows.push(scenarioRow(model, 'reference', before), differenceRow(model, now, before));
+        }
+    }
+    const doseColumns = ['doseMg', 'doseMgKg'];
+    const doseHeaders = ['', ...(withReference ? [t('summary.col_case')] : []), t('summary.col_dose_mg'), t('summary.col_dose_mgkg')];
+    const doseRow = (scenario, source) => ({
+        model: 'case',
+        scenario,
+        label: t('summary.dose_label'),
+        cells: doseColumns.map((metric) => ({ metric, value: source[metric], text: roundedText(source[metric], decimalsOf(metric)) })),
+    });
+    const doseRows = [doseRow('current', current)];
+    if (withReference) {
+        doseRows.push(doseRow('reference', reference));
+        doseRows.push({
+            model: 'case',
+            scenario: 'difference',
+            label: t('summary.dose_label'),
+            cells: doseColumns.map((metric) => {
+                const a = current[metric];
+                const b = reference[metric];
+                const value = typeof a === 'number' && typeof b === 'number' ? a - b : null;
+                const percent = percentOf(a, b);
+                const text = value === null ? '' : roundedText(value, decimalsOf(metric), true);
+                return { metric, value, percent, text: percent === null ? text : `${text} (${roundedText(percent, 1, true)} %)` };
+            }),
+        });
+    }
+    return { withReference, headers, rows, doseHeaders, doseRows };
+}
+
+// ---------------------------------------------------------------- the page
+
+function element(tag, className, text) {
+    const node = document.createElement(tag);
+    if (className) {
+        node.className = className;
+    }
+    if (text !== undefined) {
+        node.textContent = text;
+    }
+    return node;
+}
+
+function scenarioText(scenario) {
+    return t(`summary.${scenario}`);
+}
+
+function appendRow(body, row, withReference, spanAfter = 0) {
+    const tr = element('tr', `summary-${row.scenario}`);
+    tr.dataset.scenario = row.scenario;
+    const label = element('th', 'summary-label', row.label);
+    label.scope = 'row';
+    tr.appendChild(label);
+    if (withReference) {
+        tr.appendChild(element('td', 'summary-scenario', scenarioText(row.scenario)));
+    }
+    for (const cell of row.cells) {
+        const td = element('td', '', cell.text);
+        td.dataset.model = row.model;
+        td.dataset.metric = cell.metric;
+        td.dataset.scenario = row.scenario;
+        if (typeof cell.value === 'number') {
+            td.dataset.value = String(cell.value);
+        }
+        if (typeof cell.percent === 'number') {
+            td.dataset.percent = String(cell.percent);
+        }
+        tr.appendChild(td);
+    }
+    if (spanAfter > 0) {
+        const filler = element('td');
+        filler.colSpan = spanAfter;
+        tr.appendChild(filler);
+    }
+    body.appendChild(tr);
+}
+
+/** Fills `table` with the layout (summaryLayout): the models, then the dose. */
+export function fillSummaryTable(table, layout) {
+    const head = element('thead');
+    const headRow = element('tr');
+    for (const text of layout.headers) {
+        const th = element('th', '', text);
+        th.scope = 'col';
+        headRow.appendChild(th);
+    }
+    head.appendChild(headRow);
+    const body = element('tbody');
+    for (const row of layout.rows) {
+        appendRow(body, row, layout.withReference);
+    }
+    const dose = element('tbody', 'summary-dose');
+    const doseHead = element('tr');
+    layout.doseHeaders.forEach((text, i) => {
+        const th = element(i === 0 ? 'td' : 'th', '', text);
+        if (i > 0) {
+            th.scope = 'col';
+        }
+        doseHead.appendChild(th);
+    });
+    const spanAfter = layout.headers.length - layout.doseHeaders.length;
+    if (spanAfter > 0) {
+        doseHead.appendChild(Object.assign(element('td'), { colSpan: spanAfter }));
+    }
+    dose.appendChild(doseHead);
+    for (const row of layout.doseRows) {
+        appendRow(dose, row, layout.withReference, spanAfter);
+    }
+    table.replaceChildren(head, body, dose);
+}
+
+/**
+ * The layout as tab-separated text: a header row, a row per model and case,
+ * the differences in figures and in per cent, then the dose under a header of
+ * its own; rounded as shown, with a decimal point.
+ */
+export function summaryText(layout) {
+    const lines = [layout.headers.join('\t')];
+    const rowLines = (row) => {
+        const lead = [row.label, ...(layout.withReference ? [scenarioText(row.scenario)] : [])];
+        if (row.scenario !== 'difference') {
+            return [[...lead, ...row.cells.map((cell) => cell.text)].join('\t')];
+        }
+        const absolute = row.cells.map((cell) => roundedText(cell.value, decimalsOf(cell.metric)));
+        const percent = row.cells.map((cell) => roundedText(cell.percent, 1));
+        return [[...lead, ...absolute].join('\t'), [row.label, t('summary.difference_percent'), ...percent].join('\t')];
+    };
+    for (const row of layout.rows) {
+        lines.push(...rowLines(row));
+    }
+    lines.push('', layout.doseHeaders.join('\t'));
+    for (const row of layout.doseRows) {
+        lines.push(...rowLines(row));
+    }
+    return `${lines.join('\n')}\n`;
+}
+
+// The layout on screen, for copying and printing what the user sees.
+let shownLayout = null;
+
+export function shownSummaryLayout() {
+    return shownLayout;
+}
+
+/**
+ * Summarises the case of this moment, `current` ({ timeline, weightKg,
+ * infusionUnit, models, mode }), and shows it beside `referenceSummary`, the
+ * reference's summary when there is one. A notice of an earlier copy goes:
+ * it spoke of another table.
+ */
+export function showCaseSummary(current, referenceSummary = null) {
+    const summary = summarizeCase(current);
+    shownLayout = summaryLayout(summary, referenceSummary, current.mode);
+    const table = document.getElementById(SUMMARY_TABLE_ID);
+    if (table) {
+        fillSummaryTable(table, shownLayout);
+    }
+    document.getElementById('summaryCopyNotice')?.classList.add('hidden');
+    return summary;
+}
