@@ -21,25 +21,25 @@ import { setResolution } from '../tests/browser/workspace.mjs';
 const KEYSTROKES = Number(process.argv[2]) || 60;
 const FIELD = '#timelineGrid [data-field="perfRate"][data-idx="10"]';
 
-// Runs in the page. The modules are the page's own instances (same URLs).
-async function measure({ selector, count }) {
+// Runs in the page: installs window.__summaryBench. The modules are the
+// page's own instances (same URLs).
+async function install({ selector }) {
     const app = await import('/js/app.js');
     const engine = await import('/js/engine/caseSummary.js');
     const models = await import('/js/engine/models.js');
     const referenceCase = await import('/js/case/referenceCase.js');
     const curves = await import('/js/chart/referenceCurves.js');
     const table = await import('/js/workspace/summaryTable.js');
+    const { processTimelineEvents } = await import('/js/pkCore.js');
     const chart = Chart.getChart('pkChart');
     const field = document.querySelector(selector);
     const section = document.getElementById('summarySection');
     const anchor = section.previousElementSibling;
     // The views follow every key at once, never the chart's animation.
     chart.options.animation = false;
+    field.focus();
 
-    const samples = { without: [], summary: [], reference: [] };
-    const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-
-    // One keystroke and its views: { total, chart, layout } in ms.
+    // One keystroke and its views: { total, chart, layout } in ms of wall time.
     function keystroke(digit) {
         let chartTime = 0;
         const update = chart.update;
@@ -79,34 +79,6 @@ async function measure({ selector, count }) {
         }
     }
 
-    // The states take turns, a few keys each, so that whatever else the
-    // machine does weighs on all three alike; each keeps its median.
-    field.focus();
-    const order = ['without', 'summary', 'reference'];
-    for (let round = 0; round < Math.ceil(count / 5) + 2; round++) {
-        for (const state of order) {
-            enter(state);
-            for (let k = 0; k < 5; k++) {
-                const sample = keystroke(1 + ((round * 5 + k) % 9));
-                if (round >= 2) {
-                    samples[state].push(sample);
-                }
-            }
-        }
-    }
-    const results = {};
-    for (const state of order) {
-        const list = samples[state];
-        results[state] = {
-            total: median(list.map((s) => s.total)),
-            chart: median(list.map((s) => s.chart)),
-            rest: median(list.map((s) => s.total - s.chart)),
-            layout: median(list.map((s) => s.layout)),
-            count: list.length,
-        };
-    }
-    enter('reference');
-
     function timeAlone(n, run) {
         const start = performance.now();
         for (let i = 0; i < n; i++) {
@@ -115,31 +87,43 @@ async function measure({ selector, count }) {
         return (performance.now() - start) / n;
     }
 
-    // The parts, alone, on the case as it stands.
-    const ticked = models.MODEL_LIST;
-    const rows = app.buildTimelineInputs(1, 500).map((row, i) => (i === 10 ? { ...row, perfRate: 3 } : row));
-    const { processTimelineEvents } = await import('/js/pkCore.js');
-    const timeline = processTimelineEvents(rows);
-    const current = { timeline, weightKg: 70, infusionUnit: 'mg_kg_h', models: ticked, mode: 'ESKETAMINE' };
-    const summary = engine.summarizeCase(current);
-    const reference = referenceCase.activeReference();
-    const referenceSummary = referenceCase.referenceSummary(ticked, 'ESKETAMINE');
-    const layout = table.summaryLayout(summary, referenceSummary, 'ESKETAMINE');
-    const scratch = document.createElement('table');
-    const times = timeline.map((event) => event.time);
-    results.parts = {
-        summarize: timeAlone(200, () => engine.summarizeCase(current)),
-        layout: timeAlone(200, () => table.summaryLayout(summary, referenceSummary, 'ESKETAMINE')),
-        fillTable: timeAlone(200, () => table.fillSummaryTable(scratch, layout)),
-        referenceCurves: timeAlone(200, () => curves.referenceDatasets(reference, times, ticked)),
-        referenceSummaryFresh: timeAlone(20, () =>
-            engine.summarizeCase({ timeline: reference.timeline, weightKg: reference.weightKg, infusionUnit: reference.infusionUnit, models: ticked, mode: 'ESKETAMINE' }),
-        ),
+    // The parts, alone, on a case like the one typed (3 mg/kg/h from 10 min),
+    // against the reference in force.
+    function parts() {
+        enter('reference');
+        const ticked = models.MODEL_LIST;
+        const rows = app.buildTimelineInputs(1, 500).map((row, i) => (i === 10 ? { ...row, perfRate: 3 } : row));
+        const timeline = processTimelineEvents(rows);
+        const current = { timeline, weightKg: 70, infusionUnit: 'mg_kg_h', models: ticked, mode: 'ESKETAMINE' };
+        const summary = engine.summarizeCase(current);
+        const reference = referenceCase.activeReference();
+        const referenceSummary = referenceCase.referenceSummary(ticked, 'ESKETAMINE');
+        const layout = table.summaryLayout(summary, referenceSummary, 'ESKETAMINE');
+        const scratch = document.createElement('table');
+        table.fillSummaryTable(scratch, layout);
+        const times = timeline.map((event) => event.time);
+        return {
+            summarize: timeAlone(200, () => engine.summarizeCase(current)),
+            layout: timeAlone(200, () => table.summaryLayout(summary, referenceSummary, 'ESKETAMINE')),
+            fillTable: timeAlone(200, () => table.fillSummaryTable(scratch, layout)),
+            referenceCurves: timeAlone(200, () => curves.referenceDatasets(reference, times, ticked)),
+            referenceSummaryFresh: timeAlone(20, () =>
+                engine.summarizeCase({ timeline: reference.timeline, weightKg: reference.weightKg, infusionUnit: reference.infusionUnit, models: ticked, mode: 'ESKETAMINE' }),
+            ),
+        };
+    }
+
+    window.__summaryBench = {
+        enter,
+        keys: (first, n) => Array.from({ length: n }, (_, k) => keystroke(1 + ((first + k) % 9))),
+        parts,
     };
-    return results;
 }
 
 const fmt = (ms) => `${ms.toFixed(2)} ms`;
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const ORDER = ['without', 'summary', 'reference'];
+const BLOCK = 5;
 
 const suite = await startSuite();
 try {
@@ -149,29 +133,68 @@ try {
     if (fields !== 501) {
         throw new Error(`expected 501 columns, found ${fields}`);
     }
-    const results = await page.evaluate(measure, { selector: FIELD, count: KEYSTROKES });
+    await page.evaluate(install, { selector: FIELD });
+    // The renderer's main thread's CPU time, which other work on the machine
+    // does not inflate as it does wall time.
+    const session = await context.newCDPSession(page);
+    await session.send('Performance.enable');
+    const threadTime = async () => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value * 1000;
+
+    const samples = Object.fromEntries(ORDER.map((state) => [state, { wall: [], cpu: [] }]));
+    const rounds = Math.ceil(KEYSTROKES / BLOCK) + 2;
+    for (let round = 0; round < rounds; round++) {
+        for (const state of ORDER) {
+            await page.evaluate((s) => window.__summaryBench.enter(s), state);
+            const before = await threadTime();
+            const keys = await page.evaluate(([first, n]) => window.__summaryBench.keys(first, n), [round * BLOCK, BLOCK]);
+            const cpu = ((await threadTime()) - before) / BLOCK;
+            // The first rounds let the JIT settle.
+            if (round >= 2) {
+                samples[state].wall.push(...keys);
+                samples[state].cpu.push(cpu);
+            }
+        }
+    }
+    const parts = await page.evaluate(() => window.__summaryBench.parts());
     await context.close();
 
-    const base = results.without.total;
-    console.log(`keystroke at 501 points with its views, ${results.without.count} keystrokes per state in turns, medians, Chromium ${suite.browser.version()}`);
+    const results = Object.fromEntries(
+        ORDER.map((state) => {
+            const { wall, cpu } = samples[state];
+            return [
+                state,
+                {
+                    total: median(wall.map((s) => s.total)),
+                    chart: median(wall.map((s) => s.chart)),
+                    rest: median(wall.map((s) => s.total - s.chart)),
+                    layout: median(wall.map((s) => s.layout)),
+                    cpu: median(cpu),
+                    count: wall.length,
+                },
+            ];
+        }),
+    );
+    const share = (value, base) => `${value >= base ? '+' : ''}${(((value - base) / base) * 100).toFixed(1)} %`;
+    const base = results.without;
+    console.log(`keystroke at 501 points with its views, ${base.count} keystrokes per state in turns of ${BLOCK}, medians, Chromium ${suite.browser.version()}`);
     for (const [name, label] of [
         ['without', 'without summary or reference'],
         ['summary', 'with the summary'],
         ['reference', 'with the summary and a reference'],
     ]) {
         const r = results[name];
-        const added = name === 'without' ? '' : `  (${r.total >= base ? '+' : ''}${(((r.total - base) / base) * 100).toFixed(1)} %)`;
-        console.log(
-            `  ${label.padEnd(34)} ${fmt(r.total)}${added}: chart update ${fmt(r.chart)}, the rest ${fmt(r.rest)}; then style and layout ${fmt(r.layout)}`,
-        );
+        const added = name === 'without' ? '' : ` (${share(r.total, base.total)})`;
+        const addedCpu = name === 'without' ? '' : ` (${share(r.cpu, base.cpu)})`;
+        console.log(`  ${label}`);
+        console.log(`    handler, wall: ${fmt(r.total)}${added}: chart update ${fmt(r.chart)}, the rest ${fmt(r.rest)}; then style and layout ${fmt(r.layout)}`);
+        console.log(`    main thread CPU per keystroke, handler with style and layout: ${fmt(r.cpu)}${addedCpu}`);
     }
-    const p = results.parts;
-    console.log('\nwhere the added time goes (each part alone, mean per call)');
-    console.log(`  summarising the current case (3 models, 500 intervals): ${fmt(p.summarize)}`);
-    console.log(`  the table's layout (rounding, differences):              ${fmt(p.layout)}`);
-    console.log(`  building the table's cells (off the page):               ${fmt(p.fillTable)}`);
-    console.log(`  the reference's curves at 501 times (3 models):          ${fmt(p.referenceCurves)}`);
-    console.log(`  the reference's own summary, were it not kept:           ${fmt(p.referenceSummaryFresh)} (worked out once per reference, mode and models)`);
+    console.log('\nwhere the added time goes (each part alone, mean wall time per call)');
+    console.log(`  summarising the current case (3 models, 500 intervals): ${fmt(parts.summarize)}`);
+    console.log(`  the table's layout (rounding, differences):              ${fmt(parts.layout)}`);
+    console.log(`  writing the table's figures (same cells, new numbers):   ${fmt(parts.fillTable)}`);
+    console.log(`  the reference's curves at 501 times (3 models):          ${fmt(parts.referenceCurves)}`);
+    console.log(`  the reference's own summary, were it not kept:           ${fmt(parts.referenceSummaryFresh)} (worked out once per reference, mode and models)`);
 } finally {
     await suite.stop();
 }
