@@ -142,6 +142,11 @@ describe('case summary', () => {
             }
             close(cellOf(cells, 'case', 'doseMg', 'difference').value, 70 * (295 / 60), 1e-9, 'the infusion given');
 
+            // Another language: the reference's line and legend entries follow.
+            await page.selectOption('#selectLang', 'en');
+            await page.waitForFunction(() => document.getElementById('referenceInfo').textContent.startsWith('Reference:'));
+            assert.equal((await readDatasets(page))[3].label, 'Domino (1982) – reference');
+
             await page.click('#btnClearReference');
             assert.equal((await readDatasets(page)).length, 3);
             assert.deepEqual(new Set((await readSummaryCells(page)).map((cell) => cell.scenario)), new Set(['current']));
