@@ -142,6 +142,11 @@ describe('case summary', () => {
             }
             close(cellOf(cells, 'case', 'doseMg', 'difference').value, 70 * (295 / 60), 1e-9, 'the infusion given');
 
+            // Another language: the reference's line and legend entries follow.
+            await page.selectOption('#selectLang', 'en');
+            await page.waitForFunction(() => document.getElementById('referenceInfo').textContent.startsWith('Reference:'));
+            assert.equal((await readDatasets(page))[3].label, 'Domino (1982) – reference');
+
             await page.click('#btnClearReference');
             assert.equal((await readDatasets(page)).length, 3);
             assert.deepEqual(new Set((await readSummaryCells(page)).map((cell) => cell.scenario)), new Set(['current']));
@@ -261,5 +266,37 @@ describe('case summary', () => {
         } finally {
             await context.close();
         }
+    });
+
+    test('the printed report shows the summary, the reference and its dashed curves', async () => {
+        await withWorkspace(suite, async (page) => {
+            await typeInto(page, bolusField(0), '35');
+            await page.click('#btnPinReference');
+            await typeInto(page, rateField(2), '1');
+            await page.evaluate(() => {
+                window.print = () => {};
+                // Notes the datasets of every chart drawn, the report's included.
+                window.__drawn = [];
+                const Base = window.Chart;
+                window.Chart = class extends Base {
+                    constructor(context, config) {
+                        super(context, config);
+                        window.__drawn.push(config.data.datasets.map((d) => ({ label: d.label, dash: d.borderDash ?? null, points: d.pointRadius ?? null })));
+                    }
+                };
+            });
+            await page.keyboard.press('Control+p');
+            const [printed] = await page.evaluate(() => window.__drawn);
+            assert.equal(printed.length, 6);
+            assert.deepEqual(printed.slice(3).map((d) => [d.dash, d.points]), [[[6, 4], 0], [[6, 4], 0], [[6, 4], 0]]);
+            assert.ok(printed.slice(3).every((d) => d.label.endsWith('– référence')));
+
+            const read = (selector) =>
+                page.$$eval(selector, (cells) => cells.map((cell) => [cell.dataset.model, cell.dataset.metric, cell.dataset.scenario, cell.dataset.value, cell.textContent].join('|')));
+            const onPaper = await read('#printReport .pr-summary td[data-metric]');
+            assert.equal(onPaper.length, 3 * 3 * 11 + 3 * 2);
+            assert.deepEqual(onPaper, await read('#caseSummary td[data-metric]'));
+            assert.equal(await page.textContent('#printReport .pr-reference'), await page.textContent('#referenceInfo'));
+        });
     });
 });

@@ -74,9 +74,20 @@ test('a pinned reference, the case edited, the differences; copied and pasted; k
 
     // Copy summary, then paste into a text field and read it back; the X
     // clipboard, where a spreadsheet would take it from, holds the same.
+    // Which way the text went: WebKitGTK offers the asynchronous clipboard
+    // to this origin, and it takes the text.
+    await page.evaluate(`(() => {
+        const clipboard = navigator.clipboard;
+        const write = clipboard.writeText.bind(clipboard);
+        window.__clipboardWrites = [];
+        clipboard.writeText = (text) => write(text).then(
+            () => { window.__clipboardWrites.push('resolved'); },
+            (error) => { window.__clipboardWrites.push('rejected'); throw error; });
+    })()`);
     await clickElement(window, page, '#btnCopySummary');
     await waitFor('the copy notice', async () => ((await page.evaluate("!document.getElementById('summaryCopyNotice').classList.contains('hidden')")) ? true : undefined));
     assert.equal(await page.evaluate("document.getElementById('summaryCopyNotice').textContent"), 'Summary copied: it pastes into a spreadsheet.');
+    assert.deepEqual(await page.evaluate('window.__clipboardWrites'), ['resolved']);
     await page.evaluate(`(() => { const field = document.createElement('textarea'); field.id = 'pasteHere'; field.rows = 4; document.body.prepend(field); })()`);
     await focusByClick(window, page, '#pasteHere');
     await pressKeys(window, 'ctrl+v');

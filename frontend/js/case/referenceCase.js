@@ -46,10 +46,13 @@ export function activeReference() {
 }
 
 /**
- * The reference's summary for these models and this mode. A reference does
- * not change while the case is edited, so each is worked out once.
+ * The reference's summary for these models and this mode, for the views of a
+ * recompute (whose language may be new: the reference's line follows it). A
+ * reference does not change while the case is edited, so each summary is
+ * worked out once.
  */
 export function referenceSummary(models, mode) {
+    showReferenceState();
     if (!reference) {
         return null;
     }
@@ -79,11 +82,14 @@ export function showReferenceState() {
     info.classList.toggle('hidden', !reference);
     if (reference) {
         const { record } = reference;
-        info.textContent = t('summary.reference_info', {
+        const text = t('summary.reference_info', {
             name: record.patientName.trim() || '-',
             weight: String(reference.weightKg),
             total: String(record.interval * record.count),
         });
+        if (info.textContent !== text) {
+            info.textContent = text;
+        }
     }
 }
 

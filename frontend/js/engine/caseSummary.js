@@ -32,11 +32,17 @@ export function modelCurve(model, timeline, weightKg, infusionUnit) {
     const states = [];
     const rates = [];
     let x = terms.map(() => 0);
+    // Points are evenly spaced: each term's decay over an interval is worked
+    // out once per spacing.
+    let decayDt = NaN;
+    const decays = new Float64Array(terms.length);
     for (let i = 0; i < timeline.length; i++) {
         const bolus = timeline[i].bolusMg;
         if (active && bolus > 0) {
             const s = bolus / weightKg / model.refDose;
-            x = x.map((value, j) => value + terms[j].c * s);
+            for (let j = 0; j < terms.length; j++) {
+                x[j] += terms[j].c * s;
+            }
         }
         states.push(x);
         if (i === timeline.length - 1) {
@@ -45,11 +51,18 @@ export function modelCurve(model, timeline, weightKg, infusionUnit) {
         const rate = active ? infusionRateToMgKgPerMin(timeline[i + 1].infusionRate, infusionUnit, weightKg) / model.refDose : 0;
         rates.push(rate);
         const dt = times[i + 1] - times[i];
-        x = x.map((value, j) => {
+        if (dt !== decayDt) {
+            decayDt = dt;
+            terms.forEach(({ k }, j) => {
+                decays[j] = Math.exp(-k * dt);
+            });
+        }
+        const next = new Array(terms.length);
+        for (let j = 0; j < terms.length; j++) {
             const { c, k } = terms[j];
-            const decay = Math.exp(-k * dt);
-            return decay * value + (c / k) * (1 - decay) * rate;
-        });
+            next[j] = decays[j] * x[j] + (c / k) * (1 - decays[j]) * rate;
+        }
+        x = next;
     }
     return { times, terms, states, rates };
 }
@@ -107,21 +120,28 @@ function zoneIndexOf(zones, value) {
     return 0;
 }
 
-// Adds the time the monotone stretch [a, b] of `sum` (values va, vb) spends
-// in each band: the bounds it crosses cut it, and each cut piece lies in the
-// band of the average of its end values.
-function addBandTimes(minutes, zones, sum, a, b, va, vb) {
+// Adds the time the monotone stretch [a, b] of the curve (values va, vb)
+// spends in each band: the bounds it crosses cut it, and each cut piece lies
+// in the band of the average of its end values. `sumOf()` gives the curve as
+// a sum of exponentials, asked for only when a bound is crossed.
+function addBandTimes(minutes, zones, sumOf, a, b, va, vb) {
     const low = Math.min(va, vb);
     const high = Math.max(va, vb);
+    const lowZone = zoneIndexOf(zones, low);
+    if (lowZone === zoneIndexOf(zones, high) || (lowZone + 1 < zones.length && high === zones[lowZone + 1].min)) {
+        // Within one band (touching its upper bound at most): most stretches.
+        minutes[zoneIndexOf(zones, (va + vb) / 2)] += b - a;
+        return;
+    }
     let from = a;
     let vFrom = va;
-    const bounds = va <= vb ? zones : [...zones].reverse();
-    for (const zone of bounds) {
-        const bound = zone.min;
+    const rising = va <= vb;
+    for (let n = 0; n < zones.length; n++) {
+        const bound = zones[rising ? n : zones.length - 1 - n].min;
         if (!(bound > low && bound < high)) {
             continue;
         }
-        const shifted = [...sum, { b: -bound, l: 0 }].reduce(mergeConstant, []);
+        const shifted = [...sumOf(), { b: -bound, l: 0 }].reduce(mergeConstant, []);
         const [at] = rootsInside(shifted, a, b);
         const cut = at === undefined ? from : Math.max(from, at);
         minutes[zoneIndexOf(zones, (vFrom + bound) / 2)] += cut - from;
@@ -148,32 +168,72 @@ function mergeConstant(terms, term) {
  * once is given at its first time.
  */
 export function curveFigures(curve, zones) {
-    const { times, states } = curve;
+    const { times, states, terms, rates } = curve;
     const bandMinutes = zones.map(() => 0);
     if (times.length === 0) {
         return { peak: 0, peakTime: 0, last: 0, auc: 0, bandMinutes };
     }
-    const valueAtPoint = (i) => states[i].reduce((total, value) => total + value, 0);
+    const valueAtPoint = (i) => {
+        let total = 0;
+        for (const value of states[i]) {
+            total += value;
+        }
+        return total;
+    };
     let peak = valueAtPoint(0);
     let peakTime = times[0];
     let aucMinutes = 0;
+    // Each term's decay over an interval and its integral, once per spacing.
+    let factorH = NaN;
+    const ends = new Float64Array(terms.length);
+    const areas = new Float64Array(terms.length);
     for (let i = 0; i + 1 < times.length; i++) {
         const h = times[i + 1] - times[i];
-        const sum = intervalSum(curve, i);
-        const turns = rootsInside(derivativeOf(sum), 0, h);
-        const cuts = [0, ...turns, h];
-        let vPrev = sumAt(sum, 0);
-        for (let c = 1; c < cuts.length; c++) {
-            const v = sumAt(sum, cuts[c]);
-            if (c < cuts.length - 1 && v > peak) {
-                peak = v;
-                peakTime = times[i] + cuts[c];
-            }
-            addBandTimes(bandMinutes, zones, sum, cuts[c - 1], cuts[c], vPrev, v);
-            vPrev = v;
+        if (h !== factorH) {
+            factorH = h;
+            terms.forEach(({ k }, j) => {
+                ends[j] = Math.exp(-k * h);
+                areas[j] = -Math.expm1(-k * h) / k;
+            });
         }
-        for (const term of sum) {
-            aucMinutes += term.l === 0 ? term.b * h : (term.b * -Math.expm1(-term.l * h)) / term.l;
+        const rate = rates[i];
+        const state = states[i];
+        let level = 0;
+        let rising = 0;
+        let falling = 0;
+        let vEnd = 0;
+        for (let j = 0; j < terms.length; j++) {
+            const { c, k } = terms[j];
+            const steady = (c / k) * rate;
+            const distance = state[j] - steady;
+            level += steady;
+            if (distance < 0) {
+                rising++;
+            } else if (distance > 0) {
+                falling++;
+            }
+            vEnd += distance * ends[j];
+            aucMinutes += distance * areas[j];
+        }
+        vEnd += level;
+        aucMinutes += level * h;
+        const vStart = valueAtPoint(i);
+        if (rising === 0 || falling === 0) {
+            // Every term moves the same way: the curve has no turn here.
+            addBandTimes(bandMinutes, zones, () => intervalSum(curve, i), 0, h, vStart, vEnd);
+        } else {
+            const sum = intervalSum(curve, i);
+            const cuts = [0, ...rootsInside(derivativeOf(sum), 0, h), h];
+            let vPrev = vStart;
+            for (let c = 1; c < cuts.length; c++) {
+                const v = c === cuts.length - 1 ? vEnd : sumAt(sum, cuts[c]);
+                if (c < cuts.length - 1 && v > peak) {
+                    peak = v;
+                    peakTime = times[i] + cuts[c];
+                }
+                addBandTimes(bandMinutes, zones, () => sum, cuts[c - 1], cuts[c], vPrev, v);
+                vPrev = v;
+            }
         }
         const next = valueAtPoint(i + 1);
         if (next > peak) {

@@ -53,9 +53,9 @@ function bisect(terms, lo, hi, fLo) {
 /** The roots of the sum strictly inside (lo, hi), in increasing order. */
 export function rootsInside(terms, lo, hi) {
     const live = terms.filter((term) => term.b !== 0);
-    if (live.length < 2 || !(hi > lo)) {
-        // A single exponential never vanishes; an empty sum is 0 everywhere
-        // and has no root worth naming.
+    if (live.length < 2 || !(hi > lo) || live.every((term) => term.b > 0) || live.every((term) => term.b < 0)) {
+        // A single exponential never vanishes, nor does a sum of terms of one
+        // sign; an empty sum is 0 everywhere and has no root worth naming.
         return [];
     }
     if (live.length === 2) {

@@ -182,8 +182,51 @@ function appendRow(body, row, withReference, spanAfter = 0) {
     body.appendChild(tr);
 }
 
+// What a table's cells are, apart from their figures: when a new layout has
+// the same, only the figures that changed are written, as the control table
+// does, so a keystroke does not rebuild the table's cells (and their style
+// and layout) for a few new numbers.
+function shapeOf(layout) {
+    const rowShape = (row) => `${row.model}/${row.scenario}/${row.label}:${row.cells.map((cell) => cell.metric).join(',')}`;
+    return [layout.headers.join('\t'), ...layout.rows.map(rowShape), layout.doseHeaders.join('\t'), ...layout.doseRows.map(rowShape)].join('\n');
+}
+
+const shapes = new WeakMap();
+
+function setData(cell, name, value) {
+    const text = typeof value === 'number' ? String(value) : undefined;
+    if (cell.dataset[name] !== text) {
+        if (text === undefined) {
+            delete cell.dataset[name];
+        } else {
+            cell.dataset[name] = text;
+        }
+    }
+}
+
+function rewriteFigures(table, layout) {
+    const cells = table.querySelectorAll('td[data-metric]');
+    let i = 0;
+    for (const row of [...layout.rows, ...layout.doseRows]) {
+        for (const figure of row.cells) {
+            const cell = cells[i++];
+            if (cell.textContent !== figure.text) {
+                cell.textContent = figure.text;
+            }
+            setData(cell, 'value', figure.value);
+            setData(cell, 'percent', figure.percent);
+        }
+    }
+}
+
 /** Fills `table` with the layout (summaryLayout): the models, then the dose. */
 export function fillSummaryTable(table, layout) {
+    const shape = shapeOf(layout);
+    if (shapes.get(table) === shape && table.querySelector('thead')) {
+        rewriteFigures(table, layout);
+        return;
+    }
+    shapes.set(table, shape);
     const head = element('thead');
     const headRow = element('tr');
     for (const text of layout.headers) {
@@ -256,12 +299,15 @@ export function shownSummaryLayout() {
  * it spoke of another table.
  */
 export function showCaseSummary(current, referenceSummary = null) {
+    const table = document.getElementById(SUMMARY_TABLE_ID);
+    if (!table) {
+        // A page without the table has nothing to show, copy or print.
+        shownLayout = null;
+        return null;
+    }
     const summary = summarizeCase(current);
     shownLayout = summaryLayout(summary, referenceSummary, current.mode);
-    const table = document.getElementById(SUMMARY_TABLE_ID);
-    if (table) {
-        fillSummaryTable(table, shownLayout);
-    }
+    fillSummaryTable(table, shownLayout);
     document.getElementById('summaryCopyNotice')?.classList.add('hidden');
     return summary;
 }
