@@ -27,13 +27,33 @@ function curveOf(reference, entry) {
     return curve;
 }
 
+// The datasets last given, and what they were made for. A reference does not
+// change while the case is edited: handing the chart the same datasets again
+// lets it keep their elements instead of building 501 new points for each.
+let lastMade = null;
+
+function sameTimes(a, b) {
+    return a.length === b.length && a.every((time, i) => time === b[i]);
+}
+
 /** The reference's datasets at `times` for the ticked `models` (model list entries); none without a reference. */
 export function referenceDatasets(reference, times, models) {
     if (!reference) {
+        lastMade = null;
         return [];
     }
-    return models.map((entry) => ({
-        label: t('summary.legend_reference', { name: entry.model.name }),
+    const labels = models.map((entry) => t('summary.legend_reference', { name: entry.model.name }));
+    if (
+        lastMade &&
+        lastMade.reference === reference &&
+        sameTimes(lastMade.times, times) &&
+        lastMade.labels.length === labels.length &&
+        lastMade.labels.every((label, i) => label === labels[i])
+    ) {
+        return lastMade.datasets;
+    }
+    const datasets = models.map((entry, i) => ({
+        label: labels[i],
         data: curveValuesAt(curveOf(reference, entry), times),
         borderColor: entry.model.color,
         // The legend's swatch: a dashed outline, as the curve.
@@ -42,7 +62,11 @@ export function referenceDatasets(reference, times, models) {
         borderDash: [...REFERENCE_DASH],
         pointRadius: 0,
         pointHoverRadius: 0,
-        tension: 0.2,
+        // Straight between points: the curve is exact at each, and a line
+        // costs less to draw than a smoothed one.
+        tension: 0,
         reference: true,
     }));
+    lastMade = { reference, times: [...times], labels, datasets };
+    return datasets;
 }
