@@ -5,6 +5,7 @@
 // and length need not match; past its last point it decays undosed.
 
 import { modelCurve, curveValuesAt } from '../engine/caseSummary.js';
+import { activeReference } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
 
 export const REFERENCE_DASH = Object.freeze([6, 4]);
@@ -36,8 +37,13 @@ function sameTimes(a, b) {
     return a.length === b.length && a.every((time, i) => time === b[i]);
 }
 
-/** The reference's datasets at `times` for the ticked `models` (model list entries); none without a reference. */
-export function referenceDatasets(reference, times, models) {
+/**
+ * The datasets of the reference in force at the times of `timeline` (the
+ * events on screen), for the ticked `models` (model list entries); none
+ * without a reference.
+ */
+export function referenceDatasets(timeline, models, reference = activeReference()) {
+    const times = timeline.map((event) => event.time);
     if (!reference) {
         lastMade = null;
         return [];
