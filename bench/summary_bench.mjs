@@ -101,12 +101,13 @@ async function install({ selector }) {
         const layout = table.summaryLayout(summary, referenceSummary, 'ESKETAMINE');
         const scratch = document.createElement('table');
         table.fillSummaryTable(scratch, layout);
-        const times = timeline.map((event) => event.time);
         return {
             summarize: timeAlone(200, () => engine.summarizeCase(current)),
             layout: timeAlone(200, () => table.summaryLayout(summary, referenceSummary, 'ESKETAMINE')),
             fillTable: timeAlone(200, () => table.fillSummaryTable(scratch, layout)),
-            referenceCurves: timeAlone(200, () => curves.referenceDatasets(reference, times, ticked)),
+            referenceCurvesKept: timeAlone(200, () => curves.referenceDatasets(timeline, ticked, reference)),
+            // A new reference object: its curves worked out and evaluated afresh.
+            referenceCurvesFresh: timeAlone(50, () => curves.referenceDatasets(timeline, ticked, { ...reference })),
             referenceSummaryFresh: timeAlone(20, () =>
                 engine.summarizeCase({ timeline: reference.timeline, weightKg: reference.weightKg, infusionUnit: reference.infusionUnit, models: ticked, mode: 'ESKETAMINE' }),
             ),
@@ -193,7 +194,7 @@ try {
     console.log(`  summarising the current case (3 models, 500 intervals): ${fmt(parts.summarize)}`);
     console.log(`  the table's layout (rounding, differences):              ${fmt(parts.layout)}`);
     console.log(`  writing the table's figures (same cells, new numbers):   ${fmt(parts.fillTable)}`);
-    console.log(`  the reference's curves at 501 times (3 models):          ${fmt(parts.referenceCurves)}`);
+    console.log(`  the reference's curves at 501 times (3 models), kept:    ${fmt(parts.referenceCurvesKept)}; worked out afresh ${fmt(parts.referenceCurvesFresh)} (once per reference and timeline)`);
     console.log(`  the reference's own summary, were it not kept:           ${fmt(parts.referenceSummaryFresh)} (worked out once per reference, mode and models)`);
 } finally {
     await suite.stop();

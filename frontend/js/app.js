@@ -41,7 +41,7 @@ import { showDoseMarks } from './workspace/doseMarks.js';
 import { renderDataTable, styleTableColumns } from './workspace/controlTable.js';
 import { showCaseSummary } from './workspace/summaryTable.js';
 import { initSummaryCopy } from './workspace/summaryCopy.js';
-import { initReferenceCase, referenceSummary, activeReference } from './case/referenceCase.js';
+import { initReferenceCase } from './case/referenceCase.js';
 import { referenceDatasets } from './chart/referenceCurves.js';
 import { createKeystrokeSchedule } from './workspace/keystrokeSchedule.js';
 import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
@@ -91,15 +91,19 @@ export function updateSimulation() {
 // length of timeline, so it runs on every keystroke.
 function simulateCase() {
     const weightKg = readWeight();
-    const infusionUnit = readUnit();
-    const models = MODEL_LIST.filter((entry) => isModelSelected(entry.checkboxId));
-    const schedule = simulateSchedule({ rows: timelineInputs, weightKg, infusionUnit, models });
+    const schedule = simulateSchedule({
+        rows: timelineInputs,
+        weightKg,
+        infusionUnit: readUnit(),
+        models: MODEL_LIST.filter((entry) => isModelSelected(entry.checkboxId)),
+    });
     scheduledRows = schedule.rows;
     currentSimulationData = { timeline: processTimelineEvents(scheduledRows) };
     for (const { field } of MODEL_LIST) {
         currentSimulationData[field] = schedule.results[field] || null;
     }
-    lastSimulation = { weightKg, infusionUnit, models, marks: schedule.marks };
+    // The ticked models and the unit, for the summary.
+    lastSimulation = { weightKg, infusionUnit: readUnit(), models: MODEL_LIST.filter((entry) => schedule.results[entry.field]), marks: schedule.marks };
     noteCaseChange();
 }
 
@@ -110,14 +114,14 @@ function showSimulation({ keystrokes }) {
     showWeightWarning(lastSimulation.weightKg);
     showTargets(pkChart, timelineInputs);
     const { timeline } = currentSimulationData;
-    const extra = referenceDatasets(activeReference(), timeline.map((event) => event.time), lastSimulation.models);
+    const extra = referenceDatasets(timeline, lastSimulation.models);
     const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes, extra });
     showScheduleStrip(pkChart, timeline, readUnit());
     describeChart(byId('pkChart'), currentSimulationData);
     updateTimelineGridStyles();
     showDoseMarks(gridFields(), timelineInputs, lastSimulation.marks);
     renderDataTable(currentSimulationData);
-    showCaseSummary({ ...lastSimulation, timeline, mode: currentMode }, referenceSummary(lastSimulation.models, currentMode));
+    showCaseSummary({ ...lastSimulation, timeline, mode: currentMode });
     showBusy(false);
     return redrewChart;
 }

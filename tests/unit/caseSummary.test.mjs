@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { curveValuesAt, modelCurve, summarizeCase } from '../../frontend/js/engine/caseSummary.js';
+import { rootsInside } from '../../frontend/js/engine/exponentialSums.js';
 import { MODEL_LIST } from '../../frontend/js/engine/models.js';
 import { processTimelineEvents } from '../../frontend/js/pkCore.js';
 import { BAND_KEYS, cpAt, dosesOf, referenceDose, referenceFigures, MODELS } from '../support/pkReference.mjs';
@@ -160,4 +161,43 @@ describe('case summary from the continuous curves', () => {
             assert.equal(row.bands.inactive, 300);
         }
     });
+});
+
+// The models' curves never peak between two points in any schedule tried, so
+// the search for turns (and for band crossings) is checked on sums of
+// exponentials of its own: every root, found by sampling and bisection here.
+describe('roots of a sum of exponentials', () => {
+    function sampledRoots(terms, lo, hi) {
+        const f = (t) => terms.reduce((sum, { b, l }) => sum + b * Math.exp(-l * t), 0);
+        const roots = [];
+        const steps = 20000;
+        for (let n = 0; n < steps; n++) {
+            let a = lo + ((hi - lo) * n) / steps;
+            let b = lo + ((hi - lo) * (n + 1)) / steps;
+            if (f(a) < 0 === f(b) < 0) continue;
+            for (let i = 0; i < 80; i++) {
+                const m = (a + b) / 2;
+                if (f(m) < 0 === f(a) < 0) a = m;
+                else b = m;
+            }
+            roots.push((a + b) / 2);
+        }
+        return roots;
+    }
+    const sums = [
+        ['rise and fall (a slope of zero at ln 2)', [{ b: -1, l: 1 }, { b: 2, l: 2 }], 0, 5],
+        ['a level crossed once', [{ b: 3, l: 0 }, { b: -5, l: 0.3 }], 0, 30],
+        ['two roots', [{ b: 1, l: 0 }, { b: -3.2, l: 0.2 }, { b: 3, l: 0.5 }], 0, 40],
+        ['three terms and a level, two crossings', [{ b: -20, l: 0 }, { b: 100, l: 0.04 }, { b: -150, l: 0.25 }, { b: 60, l: 1.35 }], 0, 60],
+        ['terms of one sign never vanish', [{ b: 2, l: 0.1 }, { b: 3, l: 1 }], 0, 10],
+        ['a root outside the interval', [{ b: -1, l: 1 }, { b: 2, l: 2 }], 1, 5],
+    ];
+    for (const [name, terms, lo, hi] of sums) {
+        test(name, () => {
+            const expected = sampledRoots(terms, lo, hi);
+            const found = rootsInside(terms, lo, hi);
+            assert.equal(found.length, expected.length, `${found} against ${expected}`);
+            found.forEach((root, i) => close(root, expected[i], 1e-9, `root ${i}`));
+        });
+    }
 });

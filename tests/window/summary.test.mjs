@@ -5,10 +5,12 @@
 // after the window is closed and the program started again.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import { writeFile } from 'node:fs/promises';
+import path from 'node:path';
 import { test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, pressKeys, typeText, waitFor } from './harness.mjs';
+import { chooseInDialog, clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, pressKeys, typeText, waitFor, windowsOf } from './harness.mjs';
 import { MODELS, cpAt, dosesOf, referenceFigures } from '../support/pkReference.mjs';
 
 const run = promisify(execFile);
@@ -126,4 +128,55 @@ test('a pinned reference, the case edited, the differences; copied and pasted; k
     close(cellOf(again, 'KAMP', 'auc', 'reference').value, referenceFigures('KAMP', pinned, 70, 'ESKETAMINE').auc, 1e-6 * 100, 'the kept reference');
     await clickElement(second.window, second.page, '#btnClearReference');
     await waitFor('the reference cleared', async () => ((await datasetCount(second.page)) === 3 ? true : undefined));
+});
+
+test('a reference from a case file of another interval and length, through the native dialog', async (t) => {
+    const profile = await makeProfile(t);
+    // Every 7 min to 140 min, 80 kg, µg/kg/min: 20 mg at 7 min, 25 µg/kg/min from 21 min, stopped at 63 min.
+    const file = path.join(profile.home, 'plan-b.zavrek');
+    await writeFile(
+        file,
+        JSON.stringify({
+            format: 'zavrek-case',
+            formatVersion: 1,
+            appVersion: '1.0.0',
+            patientName: 'Plan B',
+            weightText: '80',
+            infusionUnit: 'mcg_kg_min',
+            mode: 'ESKETAMINE',
+            models: { domino: true, clements: true, kamp: true },
+            interval: 7,
+            count: 20,
+            entries: [
+                { point: 1, bolusMg: 20 },
+                { point: 3, perfRate: 25 },
+                { point: 9, perfRate: 0 },
+            ],
+        }),
+    );
+    const { app, window, page } = await openWorkspace(t, profile);
+    await typeInField(window, page, bolus(1), '10');
+    const known = await windowsOf(app.pid);
+    await clickElement(window, page, '#btnCompareFile');
+    const dialog = await waitFor('the open dialog', async () => (await windowsOf(app.pid)).find((id) => !known.includes(id)));
+    await chooseInDialog(app.pid, dialog, file);
+    await waitFor('the reference curves', async () => ((await datasetCount(page)) === 6 ? true : undefined));
+
+    const doses = dosesOf({
+        times: Array.from({ length: 21 }, (_, i) => i * 7),
+        entries: [{ time: 7, bolusMg: 20 }, { time: 21, perfRate: 25 }, { time: 63, perfRate: 0 }],
+        weightKg: 80,
+        unit: 'mcg_kg_min',
+    });
+    // Drawn at this case's times, every 5 min to 300 min, decaying past its own end.
+    const curve = await page.evaluate('[...Chart.getChart("pkChart").data.datasets[4].data]');
+    curve.forEach((value, n) => close(value, cpAt(MODELS.CLEMENTS, doses, 80, n * 5), 1e-6, `Clements reference at ${n * 5} min`));
+    const cells = await readCells(page);
+    const expected = referenceFigures('DOMINO', doses, 80, 'ESKETAMINE');
+    close(cellOf(cells, 'DOMINO', 'peak', 'reference').value, expected.peak, 0.01, 'reference peak');
+    close(cellOf(cells, 'DOMINO', 'band-psychedelic', 'reference').value, expected.bands.psychedelic, 1 / 60, 'reference psychedelic minutes');
+    assert.match(await page.evaluate("document.getElementById('referenceInfo').textContent"), /Plan B, 80 kg, 140 min/);
+    // The case on screen is as it was.
+    assert.equal(await valueOf(page, bolus(1)), '10');
+    assert.equal(await valueOf(page, '#timerInput'), '5');
 });

@@ -5,6 +5,7 @@
 // and length need not match; past its last point it decays undosed.
 
 import { modelCurve, curveValuesAt } from '../engine/caseSummary.js';
+import { activeReference } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
 
 export const REFERENCE_DASH = Object.freeze([6, 4]);
@@ -27,13 +28,38 @@ function curveOf(reference, entry) {
     return curve;
 }
 
-/** The reference's datasets at `times` for the ticked `models` (model list entries); none without a reference. */
-export function referenceDatasets(reference, times, models) {
+// The datasets last given, and what they were made for. A reference does not
+// change while the case is edited: handing the chart the same datasets again
+// lets it keep their elements instead of building 501 new points for each.
+let lastMade = null;
+
+function sameTimes(a, b) {
+    return a.length === b.length && a.every((time, i) => time === b[i]);
+}
+
+/**
+ * The datasets of the reference in force at the times of `timeline` (the
+ * events on screen), for the ticked `models` (model list entries); none
+ * without a reference.
+ */
+export function referenceDatasets(timeline, models, reference = activeReference()) {
+    const times = timeline.map((event) => event.time);
     if (!reference) {
+        lastMade = null;
         return [];
     }
-    return models.map((entry) => ({
-        label: t('summary.legend_reference', { name: entry.model.name }),
+    const labels = models.map((entry) => t('summary.legend_reference', { name: entry.model.name }));
+    if (
+        lastMade &&
+        lastMade.reference === reference &&
+        sameTimes(lastMade.times, times) &&
+        lastMade.labels.length === labels.length &&
+        lastMade.labels.every((label, i) => label === labels[i])
+    ) {
+        return lastMade.datasets;
+    }
+    const datasets = models.map((entry, i) => ({
+        label: labels[i],
         data: curveValuesAt(curveOf(reference, entry), times),
         borderColor: entry.model.color,
         // The legend's swatch: a dashed outline, as the curve.
@@ -42,7 +68,11 @@ export function referenceDatasets(reference, times, models) {
         borderDash: [...REFERENCE_DASH],
         pointRadius: 0,
         pointHoverRadius: 0,
-        tension: 0.2,
+        // Straight between points: the curve is exact at each, and a line
+        // costs less to draw than a smoothed one.
+        tension: 0,
         reference: true,
     }));
+    lastMade = { reference, times: [...times], labels, datasets };
+    return datasets;
 }

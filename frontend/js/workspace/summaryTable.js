@@ -9,6 +9,7 @@
 import { CLINICAL_THRESHOLDS, MODES } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { summarizeCase } from '../engine/caseSummary.js';
+import { referenceSummary as summaryOfReference } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
 
 export const SUMMARY_TABLE_ID = 'caseSummary';
@@ -294,11 +295,11 @@ export function shownSummaryLayout() {
 
 /**
  * Summarises the case of this moment, `current` ({ timeline, weightKg,
- * infusionUnit, models, mode }), and shows it beside `referenceSummary`, the
- * reference's summary when there is one. A notice of an earlier copy goes:
- * it spoke of another table.
+ * infusionUnit, models, mode }), and shows it beside the reference in force,
+ * if any. A notice of an earlier copy goes: it spoke of another table.
  */
-export function showCaseSummary(current, referenceSummary = null) {
+export function showCaseSummary(current) {
+    const referenceSummary = summaryOfReference(current.models, current.mode);
     const table = document.getElementById(SUMMARY_TABLE_ID);
     if (!table) {
         // A page without the table has nothing to show, copy or print.
