@@ -290,12 +290,18 @@ describe('layout', () => {
                         const aside = document.querySelector('aside').getBoundingClientRect();
                         const panel = document.getElementById('pkChart').closest('section').getBoundingClientRect();
                         const main = document.querySelector('main').getBoundingClientRect();
+                        const stripBlock = () => {
+                            const strip = document.getElementById('scheduleStrip');
+                            return strip.getBoundingClientRect().height + parseFloat(getComputedStyle(strip).marginTop);
+                        };
                         // Twelve columns with 24 px gaps inside 24 px of padding.
                         const column = (main.width - 48 - 11 * 24) / 12;
                         return {
                             asideColumns: (aside.width + 24) / (column + 24),
                             beside: panel.left > aside.right,
-                            chartHeight: panel.height,
+                            // The panel holds the chart and, under it, the
+                            // schedule strip with its margin.
+                            chartHeight: panel.height - stripBlock(),
                             words: document.querySelector('[data-i18n="nav.raz"]').getBoundingClientRect().width > 0,
                             // The French texts do not all fit on one line at
                             // these widths: the buttons then show icons alone.
