@@ -4,10 +4,10 @@
 // its views: the chart, the timeline grid, the dose marks and the control
 // table.
 
-import { APP_VERSION, MODES, formatNumber, processTimelineEvents } from './pkCore.js';
+import { MODES, formatNumber, processTimelineEvents } from './pkCore.js';
 import { MODEL_LIST } from './engine/models.js';
 import { simulateSchedule } from './engine/doseLimits.js';
-import { getCurrentLang, initI18n, t } from './i18n.js';
+import { getCurrentLang, initI18n } from './i18n.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
 import { initCaseControls, noteCaseChange, noteTyping } from './case/caseControls.js';
@@ -40,6 +40,7 @@ import {
 import { showDoseMarks } from './workspace/doseMarks.js';
 import { renderDataTable, styleTableColumns } from './workspace/controlTable.js';
 import { showCaseSummary } from './workspace/summaryTable.js';
+import { showTimelineDuration, showVersion } from './workspace/pageTexts.js';
 import { initSummaryCopy } from './workspace/summaryCopy.js';
 import { initReferenceCase } from './case/referenceCase.js';
 import { referenceDatasets } from './chart/referenceCurves.js';
@@ -210,29 +211,8 @@ function commitTimespan(field) {
     commitResolution(timerMin, next);
 }
 
-function byI18nKey(key) {
-    return document.querySelector(`[data-i18n="${key}"]`);
-}
-
-export function updateDynamicLabels() {
-    const total = timerMin * timespanCount;
-    const targets = [
-        [byI18nKey('timeline.title'), 'timeline.title'],
-        [byI18nKey('table.summary_title'), 'table.summary_title'],
-        [byId('totalTimespanDisplay'), 'patient.total_label'],
-    ];
-    for (const [element, key] of targets) {
-        if (element) {
-            element.textContent = t(key, { total });
-        }
-    }
-}
-
-export function updateVersionDisplay() {
-    const label = byI18nKey('app.version');
-    if (label) {
-        label.textContent = t('app.version', { version: APP_VERSION });
-    }
+function updateDynamicLabels() {
+    showTimelineDuration(timerMin * timespanCount);
 }
 
 // ---------------------------------------------------------------- the case as a whole
@@ -329,7 +309,7 @@ function wireLanguageSelector() {
     select.value = getCurrentLang();
     select.addEventListener('change', async () => {
         await initI18n(select.value);
-        updateVersionDisplay();
+        showVersion();
         fitToolbar();
         renderTimelineGrid(timelineInputs);
         updateDynamicLabels();
@@ -386,7 +366,7 @@ async function startApp() {
     await initI18n();
     // From here on nothing waits: no user event is handled before the chart
     // exists and the first simulation has run.
-    updateVersionDisplay();
+    showVersion();
     initToolbarFit();
     wireLanguageSelector();
     wireThemeSelector();
