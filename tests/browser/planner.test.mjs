@@ -211,4 +211,60 @@ describe('plan to a target', () => {
             await second.context.close();
         }
     });
+
+    test('the strip follows the zoom and each keystroke at once; the print shows the strip and the target line', async () => {
+        await withWorkspace(suite, async (page) => {
+            await planByKeys(page, { target: '150', to: '120' });
+            // What shows once the next frame is on screen.
+            const strip = () =>
+                page.evaluate(async () => {
+                    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+                    return document.getElementById('scheduleStrip').toDataURL();
+                });
+            const planned = await strip();
+            await page.focus('#pkChart');
+            await page.keyboard.press('+');
+            const zoomed = await strip();
+            assert.notEqual(zoomed, planned, 'zoomed in, the steps are drawn wider');
+            await page.keyboard.press('0');
+            assert.equal(await strip(), planned, 'back to the whole timeline');
+
+            await typeInto(page, bolusField(30), '20');
+            const typed = await strip();
+            await page.waitForTimeout(150);
+            assert.notEqual(typed, planned, 'the new bolus shows');
+            assert.equal(await strip(), typed, 'at once: nothing moves afterwards');
+
+            // Domino hidden: its colour on paper can only be the target line.
+            await page.click('#chkDomino');
+            await page.evaluate(() => {
+                window.print = () => {};
+            });
+            await page.keyboard.press('Control+p');
+            const printed = await page.evaluate(() => {
+                const ink = (canvas, [r, g, b]) => {
+                    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+                    const rows = [];
+                    for (let i = 0; i < data.length; i += 4) {
+                        if (Math.abs(data[i] - r) < 8 && Math.abs(data[i + 1] - g) < 8 && Math.abs(data[i + 2] - b) < 8) {
+                            rows.push(Math.floor(i / 4 / canvas.width));
+                        }
+                    }
+                    return { count: rows.length, top: Math.min(...rows), bottom: Math.max(...rows) };
+                };
+                const chart = document.querySelector('#printReport .pr-chart');
+                const strip = document.querySelector('#printReport .pr-strip');
+                return {
+                    order: [...document.getElementById('printReport').children].map((node) => node.className),
+                    line: ink(chart, [0xff, 0x99, 0x33]),
+                    steps: ink(strip, [0x00, 0xb8, 0xdb]),
+                    boluses: ink(strip, [0xfe, 0x9a, 0x00]),
+                };
+            });
+            assert.deepEqual(printed.order.slice(2, 4), ['pr-chart', 'pr-strip']);
+            assert.ok(printed.line.count > 500, `target line: ${printed.line.count} pixels`);
+            assert.ok(printed.line.bottom - printed.line.top <= 8, 'one horizontal line');
+            assert.ok(printed.steps.count > 500 && printed.boluses.count > 100, JSON.stringify(printed));
+        });
+    });
 });
