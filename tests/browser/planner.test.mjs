@@ -114,6 +114,27 @@ describe('plan to a target', () => {
             assert.deepEqual(await page.evaluate(() => Chart.getChart('pkChart').config.options.plugins.targetLines.segments), []);
             assert.equal(await page.locator('#btnUndo').isDisabled(), false, 'the weight typed before is a step of its own');
             assert.equal(await page.inputValue('#patientWeight'), '72,5');
+
+            // Redone, then gone with Reset, line and list with the doses.
+            await page.keyboard.press('Control+Shift+z');
+            assert.equal(await page.locator('#targetList li').count(), 1);
+            await page.click('#btnRaz');
+            assert.equal(await page.locator('#planTargets').isVisible(), false);
+            assert.deepEqual(await page.evaluate(() => Chart.getChart('pkChart').config.options.plugins.targetLines.segments), []);
+            assert.equal(await stripInk(page), emptyInk);
+        });
+    });
+
+    test('a page closed by mistake offers the planned case back, targets included', async () => {
+        await withWorkspace(suite, async (page) => {
+            await planByKeys(page, { target: '150', model: 'C', to: '60' });
+            const grid = await gridState(page);
+            await page.reload();
+            await page.waitForFunction(() => !document.getElementById('restoreBar').classList.contains('hidden'));
+            assert.equal(await page.locator('#planTargets').isVisible(), false);
+            await page.click('#btnRestoreCase');
+            assert.deepEqual(await gridState(page), grid);
+            assert.equal((await page.locator('#targetList').textContent()).replace('×', ''), 'Clements (1981) : 150 ng/mL de 0 à 60 min');
         });
     });
 

@@ -127,10 +127,13 @@ function colorsOf(strip) {
     return strip.colors;
 }
 
+// What the strip's drawing depends on besides the schedule: the chart's
+// window and size, and the theme (whose colours it takes).
 function windowKey(chart) {
     const { x } = chart.scales;
     const area = chart.chartArea;
-    return x && area ? `${chart.width}|${area.left}|${area.right}|${x.min}|${x.max}|${chart.currentDevicePixelRatio}` : '';
+    const theme = document.documentElement.getAttribute('data-theme');
+    return x && area ? `${chart.width}|${area.left}|${area.right}|${x.min}|${x.max}|${chart.currentDevicePixelRatio}|${theme}` : '';
 }
 
 function drawStrip(chart, strip) {
