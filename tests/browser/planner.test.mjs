@@ -114,6 +114,27 @@ describe('plan to a target', () => {
             assert.deepEqual(await page.evaluate(() => Chart.getChart('pkChart').config.options.plugins.targetLines.segments), []);
             assert.equal(await page.locator('#btnUndo').isDisabled(), false, 'the weight typed before is a step of its own');
             assert.equal(await page.inputValue('#patientWeight'), '72,5');
+
+            // Redone, then gone with Reset, line and list with the doses.
+            await page.keyboard.press('Control+Shift+z');
+            assert.equal(await page.locator('#targetList li').count(), 1);
+            await page.click('#btnRaz');
+            assert.equal(await page.locator('#planTargets').isVisible(), false);
+            assert.deepEqual(await page.evaluate(() => Chart.getChart('pkChart').config.options.plugins.targetLines.segments), []);
+            assert.equal(await stripInk(page), emptyInk);
+        });
+    });
+
+    test('a page closed by mistake offers the planned case back, targets included', async () => {
+        await withWorkspace(suite, async (page) => {
+            await planByKeys(page, { target: '150', model: 'C', to: '60' });
+            const grid = await gridState(page);
+            await page.reload();
+            await page.waitForFunction(() => !document.getElementById('restoreBar').classList.contains('hidden'));
+            assert.equal(await page.locator('#planTargets').isVisible(), false);
+            await page.click('#btnRestoreCase');
+            assert.deepEqual(await gridState(page), grid);
+            assert.equal((await page.locator('#targetList').textContent()).replace('×', ''), 'Clements (1981) : 150 ng/mL de 0 à 60 min');
         });
     });
 
@@ -210,5 +231,61 @@ describe('plan to a target', () => {
             await first.context.close();
             await second.context.close();
         }
+    });
+
+    test('the strip follows the zoom and each keystroke at once; the print shows the strip and the target line', async () => {
+        await withWorkspace(suite, async (page) => {
+            await planByKeys(page, { target: '150', to: '120' });
+            // What shows once the next frame is on screen.
+            const strip = () =>
+                page.evaluate(async () => {
+                    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+                    return document.getElementById('scheduleStrip').toDataURL();
+                });
+            const planned = await strip();
+            await page.focus('#pkChart');
+            await page.keyboard.press('+');
+            const zoomed = await strip();
+            assert.notEqual(zoomed, planned, 'zoomed in, the steps are drawn wider');
+            await page.keyboard.press('0');
+            assert.equal(await strip(), planned, 'back to the whole timeline');
+
+            await typeInto(page, bolusField(30), '20');
+            const typed = await strip();
+            await page.waitForTimeout(150);
+            assert.notEqual(typed, planned, 'the new bolus shows');
+            assert.equal(await strip(), typed, 'at once: nothing moves afterwards');
+
+            // Domino hidden: its colour on paper can only be the target line.
+            await page.click('#chkDomino');
+            await page.evaluate(() => {
+                window.print = () => {};
+            });
+            await page.keyboard.press('Control+p');
+            const printed = await page.evaluate(() => {
+                const ink = (canvas, [r, g, b]) => {
+                    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+                    const rows = [];
+                    for (let i = 0; i < data.length; i += 4) {
+                        if (Math.abs(data[i] - r) < 8 && Math.abs(data[i + 1] - g) < 8 && Math.abs(data[i + 2] - b) < 8) {
+                            rows.push(Math.floor(i / 4 / canvas.width));
+                        }
+                    }
+                    return { count: rows.length, top: Math.min(...rows), bottom: Math.max(...rows) };
+                };
+                const chart = document.querySelector('#printReport .pr-chart');
+                const strip = document.querySelector('#printReport .pr-strip');
+                return {
+                    order: [...document.getElementById('printReport').children].map((node) => node.className),
+                    line: ink(chart, [0xff, 0x99, 0x33]),
+                    steps: ink(strip, [0x00, 0xb8, 0xdb]),
+                    boluses: ink(strip, [0xfe, 0x9a, 0x00]),
+                };
+            });
+            assert.deepEqual(printed.order.slice(2, 4), ['pr-chart', 'pr-strip']);
+            assert.ok(printed.line.count > 500, `target line: ${printed.line.count} pixels`);
+            assert.ok(printed.line.bottom - printed.line.top <= 8, 'one horizontal line');
+            assert.ok(printed.steps.count > 500 && printed.boluses.count > 100, JSON.stringify(printed));
+        });
     });
 });

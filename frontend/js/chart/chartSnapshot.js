@@ -5,6 +5,7 @@
 
 import { buildZoneAnnotations, zoneLabelFitting } from '../chartManager.js';
 import { ruleYMax } from './chartZoom.js';
+import { chartTargetLines } from './targetLines.js';
 
 // A copy of what the chart on screen shows: curves (a curve the user hid from
 // the legend stays hidden), labels, axis maximum and titles.
@@ -80,6 +81,7 @@ export function renderChartSnapshot(chart, { width, height, pixelRatio, colors, 
                 tooltip: { enabled: false },
                 annotation: { annotations: buildZoneAnnotations(mode, ruleYMax(chart)) },
                 zoom: false,
+                targetLines: chartTargetLines(chart),
             },
         },
         // Band names fitted at this size as on screen: on paper the low
@@ -97,6 +99,9 @@ export function renderChartSnapshot(chart, { width, height, pixelRatio, colors, 
         }
     }
     context.drawImage(scratch, 0, 0);
+    // Where the curves run, in CSS pixels: what goes under the chart on the
+    // same time axis lines up with it.
+    output.plotArea = { left: copy.chartArea.left, right: copy.chartArea.right };
     // Destroying clears the scratch canvas, so the drawing is copied first.
     copy.destroy();
     return output;

@@ -2,8 +2,9 @@
 // in force as steps (each interval drawn at the rate that acts over it, the
 // one in force at its end point) and each bolus as a bar with its mg written
 // on it. It is drawn from the timeline events of the last simulation, again
-// whenever the chart renders with another window or size (zoom, pan, resize),
-// at once and without animation. The same drawing serves the printed report.
+// whenever the chart draws another window or size (zoom, pan, resize) from
+// its first frame on, without animation. The same drawing serves the printed
+// report.
 import { formatNumber } from '../pkCore.js';
 
 export const STRIP_HEIGHT = 56;
@@ -126,10 +127,13 @@ function colorsOf(strip) {
     return strip.colors;
 }
 
+// What the strip's drawing depends on besides the schedule: the chart's
+// window and size, and the theme (whose colours it takes).
 function windowKey(chart) {
     const { x } = chart.scales;
     const area = chart.chartArea;
-    return x && area ? `${chart.width}|${area.left}|${area.right}|${x.min}|${x.max}|${chart.currentDevicePixelRatio}` : '';
+    const theme = document.documentElement.getAttribute('data-theme');
+    return x && area ? `${chart.width}|${area.left}|${area.right}|${x.min}|${x.max}|${chart.currentDevicePixelRatio}|${theme}` : '';
 }
 
 function drawStrip(chart, strip) {
@@ -163,7 +167,7 @@ function drawStrip(chart, strip) {
 
 export const scheduleStripPlugin = Object.freeze({
     id: 'scheduleStrip',
-    afterRender(chart) {
+    afterDraw(chart) {
         const strip = strips.get(chart);
         if (strip && strip.key !== windowKey(chart)) {
             drawStrip(chart, strip);

@@ -9,6 +9,7 @@ import { MODEL_LIST } from '../engine/models.js';
 import { getCurrentLang, t } from '../i18n.js';
 import { renderChartSnapshot } from '../chart/chartSnapshot.js';
 import { fillSummaryTable, shownSummaryLayout } from '../workspace/summaryTable.js';
+import { renderScheduleStrip } from '../chart/scheduleStrip.js';
 
 export const PRINT_CONTAINER_ID = 'printReport';
 
@@ -168,6 +169,23 @@ function buildChart(state) {
     return canvas;
 }
 
+// The schedule strip under the printed chart, on its time axis.
+function buildStrip(state, chart) {
+    if (!chart || !chart.plotArea || !state.simulationData) {
+        return null;
+    }
+    const strip = renderScheduleStrip({
+        width: PRINT_CHART.width,
+        ...chart.plotArea,
+        pixelRatio: PRINT_CHART.pixelRatio,
+        timeline: state.simulationData.timeline,
+        unit: state.infusionUnit,
+        colors: PRINT_CHART_COLORS,
+    });
+    strip.className = 'pr-strip';
+    return strip;
+}
+
 function buildSchedule(state) {
     const section = element('section', 'pr-schedule');
     section.appendChild(element('h2', '', t('print.schedule_title')));
@@ -306,10 +324,12 @@ function showPageCount() {
 /** Builds the report of `state` (the case of this moment) into its container. */
 export function renderPrintReport(state, now = new Date()) {
     const container = printContainer();
+    const chart = buildChart(state);
     const parts = [
         buildHeading(now),
         buildPatient(state),
-        buildChart(state),
+        chart,
+        buildStrip(state, chart),
         buildSummary(),
         buildSchedule(state),
         buildControlTable(state, now),
