@@ -11,6 +11,7 @@ import { getCurrentLang, initI18n } from './i18n.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
 import { initCaseControls, noteCaseChange, noteTyping } from './case/caseControls.js';
+import { entriesOfRows, rowsOfCase } from './case/caseRows.js';
 import { initChart, refreshChartTheme, setChartMotion, showCurves, showTimelineLabels } from './chart/chartView.js';
 import { resetChartZoom } from './chart/chartZoom.js';
 import { describeChart } from './chart/chartText.js';
@@ -220,19 +221,6 @@ function updateDynamicLabels() {
 // The whole working case as plain data: what a case file, an undo step and
 // the recovery copy keep. Only entries made by the user are listed.
 function captureCase() {
-    const entries = [];
-    scheduledRows.forEach((row, point) => {
-        const entry = { point };
-        if (typeof row.bolusMg === 'number' && row.bolusMg !== 0) {
-            entry.bolusMg = row.bolusMg;
-        }
-        if (row.perfRate !== null && row.perfRate !== undefined && row.perfRate !== '') {
-            entry.perfRate = row.perfRate;
-        }
-        if ('bolusMg' in entry || 'perfRate' in entry) {
-            entries.push(entry);
-        }
-    });
     return {
         patientName: fieldText('patientName'),
         weightText: fieldText('patientWeight'),
@@ -241,7 +229,7 @@ function captureCase() {
         models: Object.fromEntries(MODEL_LIST.map((entry) => [entry.field, isModelSelected(entry.checkboxId)])),
         interval: timerMin,
         count: timespanCount,
-        entries,
+        entries: entriesOfRows(scheduledRows),
         ...targetsOfCase(),
     };
 }
@@ -263,16 +251,8 @@ function applyCase(record) {
     timespanCount = record.count;
     setFieldText('timerInput', formatNumber(timerMin));
     setFieldText('timespanInput', formatNumber(timespanCount));
-    const rows = buildTimelineInputs(timerMin, timespanCount);
-    for (const entry of record.entries) {
-        const row = rows[entry.point];
-        if (row) {
-            row.bolusMg = entry.bolusMg ?? 0;
-            row.perfRate = entry.perfRate ?? null;
-        }
-    }
     setTargets(record.targets);
-    replaceTimeline(rows);
+    replaceTimeline(rowsOfCase(record));
 }
 
 // What the printed report and the chart image show: the case of this moment.

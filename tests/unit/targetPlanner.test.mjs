@@ -3,7 +3,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { entriesOfRows, planCase, readPlanRequest, rowsOfCase } from '../../frontend/js/workspace/targetPlanner.js';
+import { planCase, readPlanRequest } from '../../frontend/js/workspace/targetPlanner.js';
+import { entriesOfRows, rowsOfCase } from '../../frontend/js/case/caseRows.js';
 
 const RECORD = Object.freeze({
     patientName: '',

@@ -12,6 +12,7 @@ import { simulateSchedule } from '../engine/doseLimits.js';
 import { summarizeCase } from '../engine/caseSummary.js';
 import { t } from '../i18n.js';
 import { parseCaseText, serializeCase } from './caseFile.js';
+import { rowsOfCase } from './caseRows.js';
 import { pickCaseFile, readCaseRecord } from './caseControls.js';
 import { readStored, removeStored, writeStored } from './storage.js';
 
@@ -23,17 +24,7 @@ let onChange = () => {};
 
 /** The reference as its schedule runs: the rows less what is no dose, as for the working case. */
 export function prepareReference(record) {
-    const rows = [];
-    for (let i = 0; i <= record.count; i++) {
-        rows.push({ time: i * record.interval, bolusMg: 0, perfRate: null });
-    }
-    for (const entry of record.entries) {
-        const row = rows[entry.point];
-        if (row) {
-            row.bolusMg = entry.bolusMg ?? 0;
-            row.perfRate = entry.perfRate ?? null;
-        }
-    }
+    const rows = rowsOfCase(record);
     const weightKg = weightOrDefault(readDecimalText(record.weightText));
     const infusionUnit = record.infusionUnit;
     const schedule = simulateSchedule({ rows, weightKg, infusionUnit, models: MODEL_LIST });

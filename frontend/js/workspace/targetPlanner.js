@@ -4,10 +4,11 @@
 // the target kept beside them, and shows that case: one recompute and one
 // undo step. A request the plan cannot take is refused in the dialog, with
 // the case left as it was.
-import { formatNumber, hasRateEntry, readDecimalText, weightOrDefault } from '../pkCore.js';
+import { formatNumber, readDecimalText, weightOrDefault } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { planToTarget } from '../engine/targetPlan.js';
 import { MAX_TARGET_NG_ML, isValidTarget } from '../case/caseFile.js';
+import { entriesOfRows, rowsOfCase } from '../case/caseRows.js';
 import { t } from '../i18n.js';
 import { anyDialogOpen, wireModalDialog } from './modalDialog.js';
 import { isModelSelected } from './controls.js';
@@ -17,40 +18,6 @@ const UNIT_KEYS = ['mg_kg_h', 'mcg_kg_min', 'mg_h'];
 
 function byId(id) {
     return document.getElementById(id);
-}
-
-/** The rows of a case record: one per point, with what was entered there. */
-export function rowsOfCase(record) {
-    const rows = [];
-    for (let point = 0; point <= record.count; point++) {
-        rows.push({ time: point * record.interval, bolusMg: 0, perfRate: null });
-    }
-    for (const entry of record.entries) {
-        const row = rows[entry.point];
-        if (row) {
-            row.bolusMg = entry.bolusMg ?? 0;
-            row.perfRate = entry.perfRate ?? null;
-        }
-    }
-    return rows;
-}
-
-/** The entries of a case record for these rows: only what holds a value. */
-export function entriesOfRows(rows) {
-    const entries = [];
-    rows.forEach((row, point) => {
-        const entry = { point };
-        if (typeof row.bolusMg === 'number' && row.bolusMg !== 0) {
-            entry.bolusMg = row.bolusMg;
-        }
-        if (hasRateEntry(row.perfRate)) {
-            entry.perfRate = row.perfRate;
-        }
-        if ('bolusMg' in entry || 'perfRate' in entry) {
-            entries.push(entry);
-        }
-    });
-    return entries;
 }
 
 /**

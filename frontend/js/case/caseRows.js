@@ -1,0 +1,39 @@
+// Between a case record and the timeline rows the workspace edits: one row
+// per point ({ time, bolusMg, perfRate }), and back to the record's entries,
+// which list only what was entered at a point (a bolus other than 0, an
+// explicit rate).
+import { hasRateEntry } from '../pkCore.js';
+
+/** The rows of a case record: one per point, with what was entered there. */
+export function rowsOfCase(record) {
+    const rows = [];
+    for (let point = 0; point <= record.count; point++) {
+        rows.push({ time: point * record.interval, bolusMg: 0, perfRate: null });
+    }
+    for (const entry of record.entries) {
+        const row = rows[entry.point];
+        if (row) {
+            row.bolusMg = entry.bolusMg ?? 0;
+            row.perfRate = entry.perfRate ?? null;
+        }
+    }
+    return rows;
+}
+
+/** The entries of a case record for these rows: only what holds a value. */
+export function entriesOfRows(rows) {
+    const entries = [];
+    rows.forEach((row, point) => {
+        const entry = { point };
+        if (typeof row.bolusMg === 'number' && row.bolusMg !== 0) {
+            entry.bolusMg = row.bolusMg;
+        }
+        if (hasRateEntry(row.perfRate)) {
+            entry.perfRate = row.perfRate;
+        }
+        if ('bolusMg' in entry || 'perfRate' in entry) {
+            entries.push(entry);
+        }
+    });
+    return entries;
+}
