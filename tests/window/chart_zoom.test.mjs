@@ -66,8 +66,13 @@ test('a rectangle dragged with the pointer zooms into 20-120 min and 0-600 ng/mL
     const { window, page } = await openZavrek(t, profile);
     await waitFor('the chart', () => page.evaluate(`typeof Chart !== 'undefined' && Chart.getChart('pkChart') !== undefined`));
 
-    const field = await page.evaluate(`(() => {
-        const box = document.querySelector('#timelineGrid [data-field="bolusMg"][data-idx="0"]').getBoundingClientRect();
+    // The grid starts just below the window's bottom edge: scrolled into
+    // view, by as little as it takes, before the click.
+    const field = await page.evaluate(`(async () => {
+        const element = document.querySelector('#timelineGrid [data-field="bolusMg"][data-idx="0"]');
+        element.scrollIntoView({ block: 'nearest' });
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        const box = element.getBoundingClientRect();
         return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
     })()`);
     await xdotool('mousemove', '--window', window, String(field.x), String(field.y));
