@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { clickElement, focusByClick, makeProfile, openZavrek, pressKeys, typeText, waitFor } from './harness.mjs';
-import { referenceCp } from '../support/pkReference.mjs';
+import { referenceCp } from '../support/doseReference.mjs';
 
 const valueOf = (page, selector) => page.evaluate(`document.querySelector(${JSON.stringify(selector)}).value`);
 const activeId = (page) => page.evaluate('document.activeElement.id');
