@@ -286,11 +286,13 @@ export async function chooseInDialog(pid, dialog, filePath) {
 // Real pointer input: moves the pointer over the middle of the element that
 // `selector` names (scrolled into view first) and presses `button` there
 // (1 the left button, 4 and 5 the wheel up and down) `times` times.
-export async function clickElement(id, page, selector, { button = 1, times = 1 } = {}) {
+// `block`: where scrolling puts the element, as scrollIntoView takes it
+// ('nearest' scrolls only as far as it takes).
+export async function clickElement(id, page, selector, { button = 1, times = 1, block = 'center' } = {}) {
     // Measured a frame after scrolling, once the layout has settled.
     const rect = await page.evaluate(`(async () => {
         const element = document.querySelector(${JSON.stringify(selector)});
-        element.scrollIntoView({ block: 'center', inline: 'center' });
+        element.scrollIntoView({ block: ${JSON.stringify(block)}, inline: 'center' });
         await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
         const box = element.getBoundingClientRect();
         return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
@@ -320,8 +322,8 @@ export async function focusReaches(page, expected, timeoutMs = 10000) {
 
 // Clicks into a field and waits until the page has given it the keyboard
 // focus: the web view takes pointer events in its own time.
-export async function focusByClick(id, page, selector) {
-    await clickElement(id, page, selector);
+export async function focusByClick(id, page, selector, options) {
+    await clickElement(id, page, selector, options);
     await waitFor(`focus in ${selector}`, async () =>
         (await page.evaluate(`document.activeElement === document.querySelector(${JSON.stringify(selector)})`)) ? true : undefined,
     );

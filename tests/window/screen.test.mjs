@@ -64,7 +64,8 @@ test('after each dose the window shows the curves the chart drew, not an earlier
     const field = '#timelineGrid [data-field="bolusMg"][data-idx="0"]';
     let previous;
     for (const dose of ['35', '0', '70']) {
-        await focusByClick(window, page, field);
+        // Scrolled only as far as the field needs, so the chart stays in view.
+        await focusByClick(window, page, field, { block: 'nearest' });
         await typeText(window, dose);
         await waitFor('the animation to end', async () => (await page.evaluate(`!Chart.animator.running(Chart.getChart('pkChart'))`)) || undefined);
         const chart = await page.evaluate(CHART);
