@@ -50,16 +50,34 @@ async function settle(page) {
     await sleep(300);
 }
 
-const plan = [
-    { selector: '#patientName', text: 'Antoine Dupont' },
-    { selector: '#patientWeight', text: '72,5' },
-    { selector: bolus(0), text: '12,5' },
-    { selector: bolus(1), text: '5' },
-    { selector: rate(1), text: '1,25' },
-    { selector: rate(3), text: '0,5' },
-    { selector: bolus(2), text: '7,75' },
-    { selector: '#patientName', text: ' Jr' },
+// At the window's first size the patient's fields and the grid are not in
+// view together: the page is scrolled, calmly, between them, as a user
+// scrolls; within each group every click follows the last key at once.
+const phases = [
+    { view: 'patient', steps: [
+        { selector: '#patientName', text: 'Antoine Dupont' },
+        { selector: '#patientWeight', text: '72,5' },
+    ] },
+    { view: 'grid', steps: [
+        { selector: bolus(0), text: '12,5' },
+        { selector: bolus(1), text: '5' },
+        { selector: rate(1), text: '1,25' },
+        { selector: rate(3), text: '0,5' },
+        { selector: bolus(2), text: '7,75' },
+    ] },
+    { view: 'patient', steps: [{ selector: '#patientName', text: ' Jr' }] },
 ];
+
+// Scrolls the page to the top (the patient's fields) or until the grid's
+// first points are in view.
+async function scrollTo(page, view) {
+    await page.evaluate(`(() => {
+        const grid = document.getElementById('timelineGrid').getBoundingClientRect();
+        window.scrollTo(0, ${JSON.stringify(view)} === 'grid' ? window.scrollY + grid.bottom - innerHeight + 10 : 0);
+        return true;
+    })()`);
+    await settle(page);
+}
 
 for (const points of [61, 501]) {
     test(`every key lands where it was typed, clicking on at once, one core busy, ${points} points`, async (t) => {
@@ -79,20 +97,15 @@ for (const points of [61, 501]) {
         await page.evaluate(`(() => { const f = document.getElementById('patientWeight'); f.focus(); f.select(); return true; })()`);
         await pressKeys(window, 'BackSpace');
         await waitFor('an empty weight', async () => ((await page.evaluate("document.getElementById('patientWeight').value")) === '' ? true : undefined));
-        // The grid's first points and the patient fields are all in view at once.
-        await page.evaluate(`(() => {
-            document.activeElement.blur();
-            const grid = document.getElementById('timelineGrid').getBoundingClientRect();
-            window.scrollTo(0, grid.bottom - innerHeight + 10);
-            return true;
-        })()`);
-        await settle(page);
-
-        const centres = await fieldCentres(page, [...new Set(plan.map((step) => step.selector))]);
+        await page.evaluate('(document.activeElement.blur(), true)');
         busyCore(t);
-        await xdotool('windowfocus', '--sync', window);
-        for (const step of plan) {
-            await clickAndType(window, centres[step.selector], step.text);
+        for (const { view, steps } of phases) {
+            await scrollTo(page, view);
+            const centres = await fieldCentres(page, [...new Set(steps.map((step) => step.selector))]);
+            await xdotool('windowfocus', '--sync', window);
+            for (const step of steps) {
+                await clickAndType(window, centres[step.selector], step.text);
+            }
         }
         // The last field is left by a click elsewhere, so nothing is still being typed.
         await xdotool('mousemove', '--window', window, '5', '5', 'click', '1');
