@@ -118,7 +118,7 @@ function showSimulation({ keystrokes }) {
     const { timeline } = currentSimulationData;
     const extra = referenceDatasets(timeline, lastSimulation.models);
     const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes, extra });
-    showScheduleStrip(pkChart, timeline, readUnit());
+    showScheduleStrip(pkChart, timeline, lastSimulation.infusionUnit);
     describeChart(byId('pkChart'), currentSimulationData);
     updateTimelineGridStyles();
     showDoseMarks(gridFields(), timelineInputs, lastSimulation.marks);

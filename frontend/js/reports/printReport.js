@@ -10,6 +10,7 @@ import { getCurrentLang, t } from '../i18n.js';
 import { renderChartSnapshot } from '../chart/chartSnapshot.js';
 import { fillSummaryTable, shownSummaryLayout } from '../workspace/summaryTable.js';
 import { renderScheduleStrip } from '../chart/scheduleStrip.js';
+import { element } from '../workspace/controls.js';
 
 export const PRINT_CONTAINER_ID = 'printReport';
 
@@ -75,17 +76,6 @@ export function buildControlRows(simulationData) {
 }
 
 // ---------------------------------------------------------------- building
-
-function element(tag, className, text) {
-    const node = document.createElement(tag);
-    if (className) {
-        node.className = className;
-    }
-    if (text !== undefined) {
-        node.textContent = text;
-    }
-    return node;
-}
 
 // `running`, when given, is a first header row across the table: repeated
 // with the column headers on every page the table spans.

@@ -1,6 +1,7 @@
 // The sidebar's controls as the controller reads and writes them: the
 // patient, the unit, the ticked models, the mode buttons, and the workspace's
-// busy state. A missing element reads as its default and is never written.
+// busy state, and the small DOM helpers the page's views share. A missing
+// element reads as its default and is never written.
 
 import { INFUSION_UNITS, MODES, readDecimalText, weightOrDefault } from '../pkCore.js';
 
@@ -9,6 +10,18 @@ const WEIGHT_WARNING_MAX_KG = 120;
 
 export function byId(id) {
     return document.getElementById(id);
+}
+
+/** A new `tag` element with these classes and text (either may be left out). */
+export function element(tag, className, text) {
+    const node = document.createElement(tag);
+    if (className) {
+        node.className = className;
+    }
+    if (text !== undefined) {
+        node.textContent = text;
+    }
+    return node;
 }
 
 export function on(id, eventName, handler) {

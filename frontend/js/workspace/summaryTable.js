@@ -11,6 +11,7 @@ import { MODEL_LIST } from '../engine/models.js';
 import { summarizeCase } from '../engine/caseSummary.js';
 import { referenceSummary as summaryOfReference } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
+import { element } from './controls.js';
 
 export const SUMMARY_TABLE_ID = 'caseSummary';
 
@@ -137,17 +138,6 @@ export function summaryLayout(current, reference, mode) {
 }
 
 // ---------------------------------------------------------------- the page
-
-function element(tag, className, text) {
-    const node = document.createElement(tag);
-    if (className) {
-        node.className = className;
-    }
-    if (text !== undefined) {
-        node.textContent = text;
-    }
-    return node;
-}
 
 function scenarioText(scenario) {
     return t(`summary.${scenario}`);
