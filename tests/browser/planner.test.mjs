@@ -276,13 +276,14 @@ describe('plan to a target', () => {
                 const chart = document.querySelector('#printReport .pr-chart');
                 const strip = document.querySelector('#printReport .pr-strip');
                 return {
-                    order: [...document.getElementById('printReport').children].map((node) => node.className),
+                    order: [...document.querySelector('#printReport .pr-figure').children].map((node) => node.className),
                     line: ink(chart, [0xff, 0x99, 0x33]),
                     steps: ink(strip, [0x00, 0xb8, 0xdb]),
                     boluses: ink(strip, [0xfe, 0x9a, 0x00]),
                 };
             });
-            assert.deepEqual(printed.order.slice(2, 4), ['pr-chart', 'pr-strip']);
+            // The strip right under the chart, on its time axis.
+            assert.deepEqual(printed.order, ['pr-chart', 'pr-strip']);
             assert.ok(printed.line.count > 500, `target line: ${printed.line.count} pixels`);
             assert.ok(printed.line.bottom - printed.line.top <= 8, 'one horizontal line');
             assert.ok(printed.steps.count > 500 && printed.boluses.count > 100, JSON.stringify(printed));

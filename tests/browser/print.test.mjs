@@ -190,17 +190,10 @@ async function checkFiling(file, { pages, title, date, pageOf, signature, name, 
     for (let n = 1; n <= pages; n++) {
         const text = await pdfText(file, n);
         const lines = text.split('\n').filter((line) => line.trim() !== '');
-        if (n === 1) {
-            // The report's heading and patient block.
-            assert.ok(text.includes(name), 'page 1 names the patient');
-            assert.match(text, date, 'page 1: the print date');
-        } else {
-            // Every later page says, at its top, whose report it is (under
-            // the table's title on the first of them).
-            const top = lines.slice(0, 2).find((line) => line.includes(name));
-            assert.ok(top && top.includes(weight), `page ${n} starts with whose report it is: ${lines.slice(0, 2).join(' / ')}`);
-            assert.match(top, date, `page ${n}: the print date`);
-        }
+        // Every page opens with whose report it is, the first one too (above
+        // the report's heading), so that a page taken out still says so.
+        assert.ok(lines[0].includes(name) && lines[0].includes(weight), `page ${n} starts with whose report it is: ${lines[0]}`);
+        assert.match(lines[0], date, `page ${n}: the print date`);
         assert.equal(lines.at(-1).trim(), pageOf(n, pages), `page ${n}: its number`);
     }
     const last = await pdfText(file, pages);
@@ -225,7 +218,7 @@ describe('printed report', () => {
         });
     });
 
-    test('501 points through the print button: every row, the header on every page, at most 58 rows to a page', async () => {
+    test('501 points through the print button: every row, the header on every page, 58 to 70 rows to a full page', async () => {
         await withWorkspace(suite, async (page) => {
             await page.evaluate(stubPrint);
             await typeCase(page, { count: 500 });
@@ -240,6 +233,45 @@ describe('printed report', () => {
                 // half empty and none is overfull.
                 assert.ok(pages >= 1 + Math.ceil(501 / 70) && pages <= 1 + Math.ceil(501 / 58), `${format}: ${pages} pages`);
                 await checkReport(file, { rows, pages });
+            }
+        });
+    });
+
+    test('a schedule too long for the first page runs on under its headers; the control table still starts a page of its own', async () => {
+        await withWorkspace(suite, async (page) => {
+            await page.evaluate(stubPrint);
+            await typeInto(page, '#patientName', 'Réveil Été');
+            // A plan to 150 ng/mL over the whole timeline: a rate entered at
+            // every point, so a schedule line for each.
+            await page.click('#patientWeight');
+            await page.keyboard.press('Control+t');
+            await page.waitForFunction(() => document.activeElement?.id === 'planTarget');
+            await page.keyboard.type('150');
+            await page.keyboard.press('Enter');
+            // Applied, the dialog closes and the focus is back where it was.
+            await page.waitForFunction(() => document.activeElement?.id === 'patientWeight');
+            const entries = await page.evaluate(() =>
+                [...document.querySelectorAll('#timelineGrid [data-field="perfRate"]')].filter((field) => field.value.trim() !== '').length,
+            );
+            assert.ok(entries > 55, `${entries} rates entered`);
+            await page.keyboard.press('Control+p');
+            for (const format of ['A4', 'Letter']) {
+                const file = await printToPdf(page, format, `long-schedule-${format}.pdf`);
+                const pages = await pdfPages(file);
+                const texts = [];
+                for (let n = 1; n <= pages; n++) texts.push(await pdfText(file, n));
+                const tableStart = texts.findIndex((text) => text.includes('Tableau de contrôle des concentrations'));
+                assert.ok(tableStart >= 2, `${format}: the schedule takes two pages, the table starts page ${tableStart + 1}`);
+                let scheduleLines = 0;
+                for (const text of texts.slice(0, tableStart)) {
+                    assert.match(text, lineOf(['Temps', 'Bolus (mg)', 'Débit', 'Unité']), 'the schedule\'s headers on each of its pages');
+                    scheduleLines += (text.match(/^\s*\d+ min\s/gm) || []).length;
+                }
+                // Every point with an entry once: the rates, and the loading
+                // bolus at 0 min where no rate is entered.
+                assert.ok(scheduleLines === entries || scheduleLines === entries + 1, `${format}: ${scheduleLines} schedule lines for ${entries} rates`);
+                assert.doesNotMatch(texts[tableStart], lineOf(['Temps', 'Bolus (mg)', 'Débit', 'Unité']));
+                await checkFiling(file, { pages, ...FILING.fr, name: 'Réveil Été', weight: '70 kg' });
             }
         });
     });

@@ -83,24 +83,28 @@ test('Ctrl+P opens the GTK print dialog; Print to File writes the report as a PD
     }
     assert.match(text.replace(/\s+/g, ' '), /The concentrations are predictions of pharmacokinetic models, for teaching and planning/);
     // The plan alone on the first page, the control table from the second
-    // on. WebKit prints the same sizes larger than Chromium, so its table of
-    // 61 points takes two pages, and it does not repeat a table's header on
-    // the pages the table continues on: the header heads the table's first
-    // page only.
+    // on, its headers on every page it spans. WebKit draws no page-margin
+    // boxes and repeats no table header itself: the page lays its sheets out
+    // one to a printed page, each opening with whose report it is and ending
+    // with its number.
     assert.ok(pages >= 2, `${pages} pages`);
     const header = /^\s*Time\s+Bolus \(mg\)\s+Active Infusion\s+Domino \(ng\/mL\)\s+Clements \(ng\/mL\)\s+Kamp \(ng\/mL\)\s*$/m;
-    const pageTexts = text.split('\f');
+    const pageTexts = text.split('\f').slice(0, pages);
     assert.doesNotMatch(pageTexts[0], header);
     assert.match(pageTexts[0], /Dosing schedule/);
+    assert.match(pageTexts[1], /Concentration control table/);
     let printedRows = 0;
-    assert.match(pageTexts[1], header);
-    // Whose report the table is, above its headers.
-    assert.match(pageTexts[1], /^\s*Reveil Ete\s+70 kg\s+Printed on \d{1,2} \S+ 20\d\d/m);
-    assert.match(text, /Clinician \(name and signature\):/);
-    for (const pageText of pageTexts.slice(1, pages)) {
-        printedRows += (pageText.match(/^\s*\d+ min\s+\S+\s+\S+\s+\d+\s+\d+\s+\d+\s*$/gm) || []).length;
-    }
+    pageTexts.forEach((pageText, i) => {
+        const lines = pageText.split('\n').filter((line) => line.trim() !== '');
+        assert.match(lines[0], /^\s*Reveil Ete\s+70 kg\s+Printed on \d{1,2} \S+ 20\d\d/, `page ${i + 1} opens with whose report it is`);
+        assert.equal(lines.at(-1).trim(), `Page ${i + 1} of ${pages}`, `page ${i + 1}: its number`);
+        if (i > 0) {
+            assert.match(pageText, header, `page ${i + 1}: the table's headers`);
+            printedRows += (pageText.match(/^\s*\d+ min\s+\S+\s+\S+\s+\d+\s+\d+\s+\d+\s*$/gm) || []).length;
+        }
+    });
     assert.equal(printedRows, rows.length);
+    assert.match(pageTexts.at(-1), /Clinician \(name and signature\):/);
 
     // The page is itself again: the report was emptied after printing.
     assert.equal(await page.evaluate('document.querySelectorAll("#printReport *").length'), 0);

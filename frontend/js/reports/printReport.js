@@ -11,6 +11,7 @@ import { renderChartSnapshot } from '../chart/chartSnapshot.js';
 import { fillSummaryTable, shownSummaryLayout } from '../workspace/summaryTable.js';
 import { renderScheduleStrip } from '../chart/scheduleStrip.js';
 import { element } from '../workspace/controls.js';
+import { layOutSheets } from './printPages.js';
 
 export const PRINT_CONTAINER_ID = 'printReport';
 
@@ -77,34 +78,36 @@ export function buildControlRows(simulationData) {
 
 // ---------------------------------------------------------------- building
 
-// `running`, when given, is a first header row across the table: repeated
-// with the column headers on every page the table spans.
-function buildTable(className, headers, rows, running) {
-    const table = element('table', className);
-    const head = element('thead');
-    if (running) {
-        const runningRow = element('tr', 'pr-running');
-        const cell = element('th');
-        cell.colSpan = headers.length;
-        cell.appendChild(running);
-        runningRow.appendChild(cell);
-        head.appendChild(runningRow);
+function tableRow(cells, tag = 'td') {
+    const row = element('tr');
+    for (const text of cells) {
+        row.appendChild(element(tag, '', text));
     }
-    const headRow = element('tr');
-    for (const text of headers) {
-        headRow.appendChild(element('th', '', text));
-    }
-    head.appendChild(headRow);
-    const body = element('tbody');
-    for (const cells of rows) {
-        const row = element('tr');
-        for (const text of cells) {
-            row.appendChild(element('td', '', text));
-        }
-        body.appendChild(row);
-    }
-    table.append(head, body);
-    return table;
+    return row;
+}
+
+// A table of the report as the pages take it: its rows, and a part of it for
+// each sheet it runs over, every part under the column headers, the first
+// also under the section's title.
+function pagedTable(className, title, headers, rows, { closing = null, fewestRows = 1 } = {}) {
+    return {
+        rows: rows.map((cells) => tableRow(cells)),
+        closing,
+        fewestRows,
+        makePart(first) {
+            const section = element('section', first ? className : `${className} pr-continued`);
+            if (first) {
+                section.appendChild(element('h2', '', title));
+            }
+            const table = element('table', 'pr-table');
+            const head = element('thead');
+            head.appendChild(tableRow(headers, 'th'));
+            const body = element('tbody');
+            table.append(head, body);
+            section.appendChild(table);
+            return { section, body };
+        },
+    };
 }
 
 function buildHeading(now) {
@@ -177,38 +180,25 @@ function buildStrip(state, chart) {
 }
 
 function buildSchedule(state) {
-    const section = element('section', 'pr-schedule');
-    section.appendChild(element('h2', '', t('print.schedule_title')));
     const rows = buildScheduleRows(state.simulationData && state.simulationData.timeline);
     if (rows.length === 0) {
-        section.appendChild(element('p', 'pr-empty', t('print.schedule_empty')));
-        return section;
+        const section = element('section', 'pr-schedule');
+        section.append(element('h2', '', t('print.schedule_title')), element('p', 'pr-empty', t('print.schedule_empty')));
+        return { block: section };
     }
     const unit = t(`units.${state.infusionUnit}`);
     const headers = [t('table.col_time'), t('table.col_bolus'), t('print.col_rate'), t('print.col_unit')];
     const cells = rows.map((row) => [row.time, row.bolus, row.rate, row.hasRate ? unit : '']);
-    section.appendChild(buildTable('pr-table', headers, cells));
-    return section;
+    // Its title and a few lines at least, or it starts the next page.
+    return { table: pagedTable('pr-schedule', t('print.schedule_title'), headers, cells, { fewestRows: 3 }) };
 }
 
-function buildControlTable(state, now) {
-    const section = element('section', 'pr-control');
-    section.appendChild(element('h2', '', t('print.table_title')));
+// The control table starts a page of its own, so the first one is the plan;
+// the closing note and the signature line follow its last row.
+function buildControlTable(state) {
     const headers = [t('table.col_time'), t('table.col_bolus'), t('table.col_infusion'), ...MODEL_LIST.map((entry) => t(`table.${entry.columnKey}`))];
-    const table = buildTable('pr-table', headers, buildControlRows(state.simulationData), buildRunningHeader(state, now));
-    // The closing note and the signature line end the table itself, in a
-    // last row group printed once: they move to a new page with the last
-    // rows of the table (and its headers) rather than alone.
-    const closing = element('tfoot', 'pr-closing-group');
-    const closingRow = element('tr');
-    const cell = element('td');
-    cell.colSpan = headers.length;
-    cell.appendChild(buildClosing());
-    closingRow.appendChild(cell);
-    closing.appendChild(closingRow);
-    table.appendChild(closing);
-    section.appendChild(table);
-    return section;
+    const table = pagedTable('pr-control', t('print.table_title'), headers, buildControlRows(state.simulationData), { closing: buildClosing() });
+    return { table, newSheet: true };
 }
 
 // The case summary as on screen, with the reference it is compared with.
@@ -249,84 +239,40 @@ function buildClosing() {
     return closing;
 }
 
-// A CSS string holding `text` whatever it contains: every character but
-// letters, digits and blanks as its code point, so no text can end the
-// string or the rule.
-export function cssString(text) {
-    let escaped = '';
-    for (const character of String(text)) {
-        escaped += /[\p{L}\p{N} ]/u.test(character) ? character : `\\${character.codePointAt(0).toString(16)} `;
-    }
-    return `"${escaped}"`;
-}
-
-// "Page {page} of {pages}" as CSS content, the numbers counted by the printer.
-function pageCounterContent(template) {
-    const parts = String(template).split(/(\{pages\}|\{page\})/);
-    return parts
-        .filter((part) => part !== '')
-        .map((part) => (part === '{page}' ? 'counter(page)' : part === '{pages}' ? 'counter(pages)' : cssString(part)))
-        .join(' ');
-}
-
 function patientNameOf(state) {
     return typeof state.patientName === 'string' && state.patientName.trim() !== '' ? state.patientName : NO_VALUE;
 }
 
 // Whose report a page is: the patient, the weight and the print date, at the
-// top of every page of the control table (the first page has the report's
-// heading), so that a page taken out of the report still says so.
-function buildRunningHeader(state, now) {
-    const line = element('span', 'pr-running-line');
-    const name = element('bdi', 'pr-running-name', patientNameOf(state));
-    line.append(
-        name,
-        element('span', '', `${formatNumber(state.weight)} kg`),
-        element('span', '', t('print.printed_on', { date: formatPrintDate(now, getCurrentLang()) })),
-    );
-    return line;
+// top of every page, so that a page taken out of the report still says so.
+function runningHeaderOf(state, now) {
+    const texts = [`${formatNumber(state.weight)} kg`, t('print.printed_on', { date: formatPrintDate(now, getCurrentLang()) })];
+    return () => {
+        const line = element('div', 'pr-running');
+        line.append(element('bdi', 'pr-running-name', patientNameOf(state)), ...texts.map((text) => element('span', '', text)));
+        return line;
+    };
 }
 
-/**
- * The rule that counts the printed pages in their lower margin, "page N of
- * M", where the engine draws page-margin boxes.
- */
-export function pageCountRule(lookup = t) {
-    return `@page { @bottom-center { content: ${pageCounterContent(lookup('print.page_of'))}; font-size: 7.5pt; color: #334155; } }`;
-}
-
-const PAGE_RULES_ID = 'printPageRules';
 // The document's own title while a report is built: the PDF a printer writes
 // takes it as its title.
 let titleBeforeReport = null;
 
-function showPageCount() {
-    let rules = document.getElementById(PAGE_RULES_ID);
-    if (!rules) {
-        rules = element('style');
-        rules.id = PAGE_RULES_ID;
-        rules.media = 'print';
-        document.head.appendChild(rules);
-    }
-    rules.textContent = pageCountRule();
-}
-
 /** Builds the report of `state` (the case of this moment) into its container. */
 export function renderPrintReport(state, now = new Date()) {
     const container = printContainer();
-    const chart = buildChart(state);
-    const parts = [
-        buildHeading(now),
-        buildPatient(state),
-        chart,
-        buildStrip(state, chart),
-        buildSummary(),
-        buildSchedule(state),
-        buildControlTable(state, now),
-    ];
-    container.replaceChildren(...parts.filter(Boolean));
     container.lang = getCurrentLang() === 'cn' ? 'zh-CN' : getCurrentLang();
-    showPageCount();
+    const chart = buildChart(state);
+    // The chart and its strip share one block: the strip is read on the
+    // chart's time axis.
+    const figure = element('div', 'pr-figure');
+    figure.append(...[chart, buildStrip(state, chart)].filter(Boolean));
+    const blocks = [buildHeading(now), buildPatient(state), figure, buildSummary()].filter(Boolean);
+    const flow = [...blocks.map((block) => ({ block })), buildSchedule(state), buildControlTable(state)];
+    layOutSheets(container, flow, {
+        runningHeader: runningHeaderOf(state, now),
+        pageLabel: (page, pages) => t('print.page_of', { page: String(page), pages: String(pages) }),
+    });
     if (titleBeforeReport === null) {
         titleBeforeReport = document.title;
     }
@@ -339,7 +285,6 @@ export function clearPrintReport() {
     if (container) {
         container.replaceChildren();
     }
-    document.getElementById(PAGE_RULES_ID)?.remove();
     if (titleBeforeReport !== null) {
         document.title = titleBeforeReport;
         titleBeforeReport = null;
