@@ -43,7 +43,7 @@ import { renderDataTable, styleTableColumns } from './workspace/controlTable.js'
 import { showCaseSummary } from './workspace/summaryTable.js';
 import { showTimelineDuration, showVersion } from './workspace/pageTexts.js';
 import { initSummaryCopy } from './workspace/summaryCopy.js';
-import { initReferenceCase } from './case/referenceCase.js';
+import { initReferenceCase, referenceInfoText } from './case/referenceCase.js';
 import { referenceDatasets } from './chart/referenceCurves.js';
 import { createKeystrokeSchedule } from './workspace/keystrokeSchedule.js';
 import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
@@ -52,7 +52,7 @@ import { followMotionPreference } from './workspace/motion.js';
 import { initHelpPanel } from './help/helpPanel.js';
 import { initAboutPanel } from './help/aboutPanel.js';
 import { initTargetPlanner } from './workspace/targetPlanner.js';
-import { initTargetList, setTargets, showTargets, targetsOfCase } from './workspace/targetList.js';
+import { currentTargets, describeTarget, initTargetList, setTargets, showTargets, targetsOfCase } from './workspace/targetList.js';
 import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
 
 const MAX_TIMESPAN_COUNT = 500;
@@ -119,7 +119,7 @@ function showSimulation({ keystrokes }) {
     const extra = referenceDatasets(timeline, lastSimulation.models);
     const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes, extra });
     showScheduleStrip(pkChart, timeline, lastSimulation.infusionUnit);
-    describeChart(byId('pkChart'), currentSimulationData);
+    describeChart(byId('pkChart'), currentSimulationData, { targets: currentTargets().map(describeTarget), reference: referenceInfoText() });
     updateTimelineGridStyles();
     showDoseMarks(gridFields(), timelineInputs, lastSimulation.marks);
     renderDataTable(currentSimulationData);

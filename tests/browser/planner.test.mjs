@@ -105,6 +105,8 @@ describe('plan to a target', () => {
             const drawn = await page.evaluate(() => Chart.getChart('pkChart').config.options.plugins.targetLines.segments);
             assert.deepEqual(drawn, [{ color: '#ff9933', value: 150, from: 0, to: 24 }]);
             assert.equal((await page.locator('#targetList').textContent()).replace('×', ''), 'Domino (1982) : 150 ng/mL de 0 à 120 min');
+            // Said in the chart's text alternative too.
+            assert.match(await page.getAttribute('#pkChart', 'aria-label'), /Ligne pointillée : cible de 150 ng\/mL pour Domino \(1982\) de 0 à 120 min\.$/);
             assert.ok((await stripInk(page)) > emptyInk + 1000, 'the strip draws the steps and the bolus');
             assert.equal(await page.locator('#planNotice').isVisible(), false, 'a plan that holds says nothing');
 
@@ -112,6 +114,7 @@ describe('plan to a target', () => {
             assert.deepEqual((await gridState(page)).slice(0, 26).map(({ bolus, rate }) => bolus + rate), Array(26).fill(''));
             assert.equal(await page.locator('#planTargets').isVisible(), false);
             assert.deepEqual(await page.evaluate(() => Chart.getChart('pkChart').config.options.plugins.targetLines.segments), []);
+            assert.doesNotMatch(await page.getAttribute('#pkChart', 'aria-label'), /cible/);
             assert.equal(await page.locator('#btnUndo').isDisabled(), false, 'the weight typed before is a step of its own');
             assert.equal(await page.inputValue('#patientWeight'), '72,5');
 

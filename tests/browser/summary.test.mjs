@@ -124,6 +124,8 @@ describe('case summary', () => {
                 times.forEach((t, n) => close(before.data[n], cpAt(MODELS[key], pinned, 70, t), 1e-6, `${key} reference at ${t} min`));
             }
             assert.match(await page.textContent('#referenceInfo'), /70 kg, 300 min/);
+            // The chart's text alternative says so too.
+            assert.ok((await page.getAttribute('#pkChart', 'aria-label')).endsWith(await page.textContent('#referenceInfo')));
 
             const cells = await readSummaryCells(page);
             for (const key of ['DOMINO', 'CLEMENTS', 'KAMP']) {

@@ -96,4 +96,19 @@ describe('the chart in words', () => {
     test('no model drawn says so', () => {
         assert.equal(chartSummary({ domino: null, clements: null, kamp: null }), 'Simulated plasma concentrations. No model shown.');
     });
+
+    test('the target lines and the reference drawn over the curves follow the models', () => {
+        const text = chartSummary(
+            { domino: series([0, 150]), clements: null, kamp: null },
+            {
+                targets: [{ model: 'Domino (1982)', target: '150', from: '0', to: '120' }],
+                reference: 'Reference: Before, 70 kg, 300 min, drawn dashed.',
+            },
+        );
+        assert.equal(
+            text,
+            'Simulated plasma concentrations. Domino (1982): peak 150 ng/mL at 5 min, 150 ng/mL at 5 min. ' +
+                'Dashed line: target of 150 ng/mL for Domino (1982) from 0 to 120 min. Reference: Before, 70 kg, 300 min, drawn dashed.',
+        );
+    });
 });

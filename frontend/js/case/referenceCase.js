@@ -60,6 +60,19 @@ function byId(id) {
     return document.getElementById(id);
 }
 
+/** Which case the reference is, in the language in force; null when none. */
+export function referenceInfoText() {
+    if (!reference) {
+        return null;
+    }
+    const { record } = reference;
+    return t('summary.reference_info', {
+        name: record.patientName.trim() || '-',
+        weight: String(reference.weightKg),
+        total: String(record.interval * record.count),
+    });
+}
+
 /** The reference's line above the summary and the state of its buttons. */
 export function showReferenceState() {
     const clear = byId('btnClearReference');
@@ -72,12 +85,7 @@ export function showReferenceState() {
     }
     info.classList.toggle('hidden', !reference);
     if (reference) {
-        const { record } = reference;
-        const text = t('summary.reference_info', {
-            name: record.patientName.trim() || '-',
-            weight: String(reference.weightKg),
-            total: String(record.interval * record.count),
-        });
+        const text = referenceInfoText();
         if (info.textContent !== text) {
             info.textContent = text;
         }

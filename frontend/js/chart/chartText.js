@@ -1,6 +1,7 @@
 // What the chart shows, said in words: a canvas is a bare picture to
 // assistive technology, so its name carries, for each model drawn, the peak
-// and the last concentration. Rewritten with every recompute.
+// and the last concentration, then the target lines and the reference case
+// drawn over the curves. Rewritten with every recompute.
 
 import { MODEL_LIST } from '../engine/models.js';
 import { formatNumber } from '../pkCore.js';
@@ -18,8 +19,9 @@ export function peakOf(series) {
 }
 
 // `results` holds one Cp series per model field, or null for a model that is
-// off (the controller's per-recompute record).
-export function chartSummary(results) {
+// off (the controller's per-recompute record); `targets` the target segments
+// as `describeTarget` gives them; `reference` the reference's line, or null.
+export function chartSummary(results, { targets = [], reference = null } = {}) {
     const sentences = [t('a11y.chart')];
     for (const { model, field } of MODEL_LIST) {
         const series = results ? results[field] : null;
@@ -41,13 +43,19 @@ export function chartSummary(results) {
     if (sentences.length === 1) {
         sentences.push(t('a11y.chart_none'));
     }
+    for (const target of targets) {
+        sentences.push(t('a11y.chart_target', target));
+    }
+    if (reference) {
+        sentences.push(reference);
+    }
     return sentences.join(' ');
 }
 
-export function describeChart(canvas, results) {
+export function describeChart(canvas, results, extras) {
     if (!canvas) {
         return;
     }
     canvas.setAttribute('role', 'img');
-    canvas.setAttribute('aria-label', chartSummary(results));
+    canvas.setAttribute('aria-label', chartSummary(results, extras));
 }
