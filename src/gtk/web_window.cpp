@@ -5,6 +5,7 @@
 #include "gtk/downloads.hpp"
 #include "gtk/file_pickers.hpp"
 #include "gtk/gobject_ptr.hpp"
+#include "gtk/input_order.hpp"
 #include "gtk/languages.hpp"
 #include "gtk/navigation.hpp"
 #include "gtk/rendering.hpp"
@@ -238,6 +239,7 @@ WebKitWebView* make_view(Shell& shell) {
     gtk::offer_file_pickers(content.get(), options.origin, &shell.picker);
     tell_page_how_it_draws(shell.rendering, content.get(), options.origin);
     gtk::offer_contrast_preference(content.get(), options.origin);
+    gtk::offer_input_order(content.get(), options.origin);
     shell.working_case = std::make_unique<gtk::WorkingCase>(
         content.get(), options.origin,
         std::filesystem::path(user_folder(g_get_user_data_dir(), options.app_id)) /
@@ -277,6 +279,7 @@ void open_window(GtkApplication* application, gpointer data) {
     gtk_window_set_resizable(shell->window, options.resizable ? TRUE : FALSE);
     gtk_window_set_child(shell->window, GTK_WIDGET(shell->view));
     shell->picker.parent = shell->window;
+    gtk::announce_input(shell->window, shell->view);
 
     // Loading first lets the web view's processes start while the window is
     // realized, which is the slow part of showing it.
