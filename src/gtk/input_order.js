@@ -22,6 +22,9 @@
         return;
     }
     const WAIT_MS = 1000;
+    // The page's clock and the times events carry can differ by a few
+    // milliseconds: announcements are compared with events that much apart.
+    const CLOCKS_MS = 50;
     // What the window received and the page has not yet: { n, at } each,
     // in order; `n` numbers keys and presses in one sequence.
     const keys = [];
@@ -96,6 +99,15 @@
             document.execCommand('forwardDelete', false);
         } else {
             document.execCommand('insertText', false, facts.key);
+        }
+    }
+
+    // Mouse events keep their order among themselves: one made after a press
+    // was announced arrives after that press, so a press still awaited then
+    // reached no page (a press on a scroll bar).
+    function forgetLost(list, event) {
+        while (list.length > 0 && list[0].at < event.timeStamp - CLOCKS_MS) {
+            list.shift();
         }
     }
 
@@ -205,17 +217,13 @@
         event.stopImmediatePropagation();
     }
 
-    // Mouse events keep their order among themselves: one made after a
-    // press was announced arrives after that press, so a press still
-    // awaited then reached no page (a scroll bar's).
+    // A movement of the pointer made after a press was announced shows
+    // whether that press reached the page.
     function onMouseMove(event) {
-        if (!event.isTrusted || presses.length === 0) {
-            return;
+        if (event.isTrusted && presses.length > 0) {
+            forgetLost(presses, event);
+            release();
         }
-        while (presses.length > 0 && presses[0].at < event.timeStamp) {
-            presses.shift();
-        }
-        release();
     }
 
     window.addEventListener('keydown', onKey, true);

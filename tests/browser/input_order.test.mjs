@@ -142,7 +142,9 @@ describe('keys and clicks in the order they were made', () => {
             await made(page, 'press', 'key');
             await page.keyboard.press('3');
             assert.equal((await state(page)).a, '', 'held while the press may still come');
-            // The next movement of the pointer shows the press will not come.
+            // The next movement of the pointer, made a moment later, shows the
+            // press will not come.
+            await page.waitForTimeout(120);
             await page.mouse.move(5, 5);
             await page.mouse.move(20, 20);
             await settle(page);
