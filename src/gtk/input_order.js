@@ -75,7 +75,7 @@
                 } catch {
                     // A field without a caret (number): the focus is enough.
                 }
-                target.focus();
+                target.focus({ preventScroll: true });
             }
             return;
         }
