@@ -105,9 +105,9 @@
     // Mouse events keep their order among themselves: one made after a press
     // was announced arrives after that press, so a press still awaited then
     // reached no page (a press on a scroll bar).
-    function forgetLost(list, event) {
-        while (list.length > 0 && list[0].at < event.timeStamp - CLOCKS_MS) {
-            list.shift();
+    function forgetLostPresses(event) {
+        while (presses.length > 0 && presses[0].at < event.timeStamp - CLOCKS_MS) {
+            presses.shift();
         }
     }
 
@@ -161,22 +161,30 @@
         return n < firstAwaited() && (held.length === 0 || held[0].n > n);
     }
 
+    // An event announced in `queue` has arrived: it acts now if nothing
+    // made before it is on its way or held; otherwise `run` (null for what
+    // cannot be carried out later) is held in its place. Says whether it was.
+    function arrived(queue, event, run) {
+        const entry = queue.shift();
+        if (!entry) {
+            release();
+            return false;
+        }
+        release(entry.n);
+        if (!mayAct(entry.n) && run) {
+            hold(entry, run, event);
+            return true;
+        }
+        releaseSoon();
+        return false;
+    }
+
     function onKey(event) {
         if (!event.isTrusted) {
             return;
         }
-        const key = keys.shift();
-        if (!key) {
-            release();
-            return;
-        }
-        release(key.n);
-        if (!mayAct(key.n) && typesText(event)) {
-            const facts = { key: event.key, code: event.code, shiftKey: event.shiftKey };
-            hold(key, () => type(facts), event);
-            return;
-        }
-        releaseSoon();
+        const facts = { key: event.key, code: event.code, shiftKey: event.shiftKey };
+        arrived(keys, event, typesText(event) ? () => type(facts) : null);
     }
 
     function onPress(event) {
@@ -184,19 +192,11 @@
             return;
         }
         swallowClick = false;
-        const entry = presses.shift();
-        if (!entry) {
-            release();
-            return;
-        }
-        release(entry.n);
         const target = event.target;
-        if (!mayAct(entry.n) && (isTextField(target) || clickable(target))) {
+        const holdable = isTextField(target) || clickable(target);
+        if (arrived(presses, event, holdable ? () => press(target) : null)) {
             swallowRelease = true;
-            hold(entry, () => press(target), event);
-            return;
         }
-        releaseSoon();
     }
 
     // The release and the click of a held press: it is carried out whole.
@@ -221,7 +221,7 @@
     // whether that press reached the page.
     function onMouseMove(event) {
         if (event.isTrusted && presses.length > 0) {
-            forgetLost(presses, event);
+            forgetLostPresses(event);
             release();
         }
     }

@@ -32,12 +32,18 @@ after(async () => {
     await browser?.close();
 });
 
-async function fixture() {
+// Runs `run` on a fresh page of two fields and a button, the script loaded
+// before the page's own, and closes it whatever happened.
+async function withFixture(run) {
     const context = await browser.newContext();
-    const page = await context.newPage();
-    await page.addInitScript({ path: SCRIPT });
-    await page.goto(`data:text/html,${encodeURIComponent(PAGE)}`);
-    return { context, page };
+    try {
+        const page = await context.newPage();
+        await page.addInitScript({ path: SCRIPT });
+        await page.goto(`data:text/html,${encodeURIComponent(PAGE)}`);
+        await run(page);
+    } finally {
+        await context.close();
+    }
 }
 
 // What the window received, in order, as the shell tells the page.
@@ -74,8 +80,7 @@ async function settle(page) {
 
 describe('keys and clicks in the order they were made', () => {
     test('a click on the next field that overtook two keys: the keys land in the field they were typed in, then the focus moves', async () => {
-        const { context, page } = await fixture();
-        try {
+        await withFixture(async (page) => {
             await page.click('#a');
             // Two keys typed in A, then a press on B, which arrives first.
             await made(page, 'key', 'key');
@@ -91,14 +96,11 @@ describe('keys and clicks in the order they were made', () => {
             await made(page, 'key');
             await page.keyboard.press('5');
             assert.equal((await state(page)).b, '5');
-        } finally {
-            await context.close();
-        }
+        });
     });
 
     test('keys typed just after a click that arrive before it: typed into the field clicked, Backspace too', async () => {
-        const { context, page } = await fixture();
-        try {
+        await withFixture(async (page) => {
             await page.click('#a');
             await page.keyboard.type('7');
             // A press on B, then three keys, which arrive first.
@@ -111,14 +113,11 @@ describe('keys and clicks in the order they were made', () => {
             await pressButton(page);
             await settle(page);
             assert.deepEqual(await state(page), { a: '7', b: '8', focused: 'b', clicks: '0', sawA: null });
-        } finally {
-            await context.close();
-        }
+        });
     });
 
     test('a button clicked right after typing acts once the keys are in', async () => {
-        const { context, page } = await fixture();
-        try {
+        await withFixture(async (page) => {
             await page.click('#a');
             await made(page, 'key', 'key');
             await pointAt(page, '#go');
@@ -130,14 +129,11 @@ describe('keys and clicks in the order they were made', () => {
             await settle(page);
             const { clicks, sawA, a } = await state(page);
             assert.deepEqual({ clicks, sawA, a }, { clicks: '1', sawA: '42', a: '42' });
-        } finally {
-            await context.close();
-        }
+        });
     });
 
     test('a press that reaches no page (a scroll bar) holds nothing back for long', async () => {
-        const { context, page } = await fixture();
-        try {
+        await withFixture(async (page) => {
             await page.click('#a');
             await made(page, 'press', 'key');
             await page.keyboard.press('3');
@@ -154,22 +150,17 @@ describe('keys and clicks in the order they were made', () => {
             await page.keyboard.press('9');
             assert.equal((await state(page)).a, '3');
             await page.waitForFunction(() => document.getElementById('a').value === '39', undefined, { timeout: 3000 });
-        } finally {
-            await context.close();
-        }
+        });
     });
 
     test('without word from the window, keys and clicks act as they come', async () => {
-        const { context, page } = await fixture();
-        try {
+        await withFixture(async (page) => {
             await page.click('#a');
             await page.keyboard.type('1,5');
             await page.click('#b');
             await page.keyboard.type('2');
             await page.click('#go');
             assert.deepEqual(await state(page), { a: '1,5', b: '2', focused: 'go', clicks: '1', sawA: '1,5' });
-        } finally {
-            await context.close();
-        }
+        });
     });
 });

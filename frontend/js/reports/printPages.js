@@ -10,7 +10,7 @@
 import { element } from '../workspace/controls.js';
 
 // Measuring class of the report's container: laid out, but out of sight.
-export const MEASURING_CLASS = 'pr-measuring';
+const MEASURING_CLASS = 'pr-measuring';
 
 // A few rows go with the closing note to its sheet, so that it never stands
 // alone after a full one.
@@ -67,12 +67,12 @@ const FIRST_BATCH = 40;
 // body, and says how many that is. `batch` rows go in at a time, each time
 // laid out once.
 function fillWithRows(body, group, rows, batchSize) {
-    const limit = () => bottomOf(body) + TOLERANCE_PX;
+    // A sheet's body keeps its height, whatever it holds.
+    const bottom = bottomOf(body) + TOLERANCE_PX;
     let placed = 0;
     while (placed < rows.length) {
         const batch = rows.slice(placed, placed + batchSize);
         group.append(...batch);
-        const bottom = limit();
         const past = batch.findIndex((row) => bottomOf(row) > bottom);
         if (past !== -1) {
             for (const row of batch.slice(past)) {

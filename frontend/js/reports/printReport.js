@@ -95,7 +95,7 @@ function pagedTable(className, title, headers, rows, { closing = null, fewestRow
         closing,
         fewestRows,
         makePart(first) {
-            const section = element('section', first ? className : `${className} pr-continued`);
+            const section = element('section', className);
             if (first) {
                 section.appendChild(element('h2', '', title));
             }
