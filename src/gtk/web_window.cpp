@@ -31,7 +31,7 @@ struct Shell {
     const Serve& serve;
     FailStart fail_start = nullptr;
     shell::RenderingPlan rendering{};
-    guint fatal_handler = 0; // while the web view is starting
+    guint fatal_handler = 0; // while the loop runs
     GtkApplication* application = nullptr;
     GtkWindow* window = nullptr; // owned by GTK until it is destroyed
     WebKitWebView* view = nullptr;
@@ -43,6 +43,8 @@ struct Shell {
     gtk::FilePickers picker{};
     std::unique_ptr<gtk::WorkingCase> working_case{};
     bool document_loaded = false;
+    bool document_shown_once = false;
+    int lost_loads = 0; // web processes ended since the document last loaded
     std::string failure{};
 };
 
@@ -70,17 +72,30 @@ void keep_zoom_at_one(WebKitWebView* view, GParamSpec*, gpointer) {
     }
 }
 
+// A web process that ends while the document is still loading is given this
+// many new ones before the program gives up: one death is bad luck (a process
+// killed while it loads, or just before the window heard its load had
+// finished), a document that takes every new process down with it is not.
+constexpr int most_lost_loads = 3;
+
 // WebKit reports a helper process that cannot start (missing, or dead during
-// its launch) with a fatal log message and then aborts. Until the document has
-// loaded, that is a web view that cannot be created: the program ends with its
-// start-failure message instead of a crash.
+// its launch) with a fatal log message and then aborts, whether it is the
+// first web process or one started to bring the document back. The program
+// ends with its start-failure message instead of a crash, and the working case
+// as the page last handed it over is on disk first.
 void fail_on_fatal_engine_error(const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
-    const std::string why = std::string("the web view could not be created: ") +
-                            (message != nullptr ? message : "fatal error");
-    static_cast<Shell*>(data)->fail_start(why.c_str());
+    auto* shell = static_cast<Shell*>(data);
+    std::string why = shell->document_shown_once
+                          ? "the web view's process could not be started again: "
+                          : "the web view could not be created: ";
+    why += message != nullptr ? message : "fatal error";
+    if (shell->working_case) {
+        shell->working_case->write_latest_now();
+    }
+    shell->fail_start(why.c_str());
 }
 
-void watch_engine_start(Shell& shell) {
+void watch_engine_failures(Shell& shell) {
     if (shell.fail_start != nullptr) {
         shell.fatal_handler = g_log_set_handler(
             nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL),
@@ -88,7 +103,7 @@ void watch_engine_start(Shell& shell) {
     }
 }
 
-void stop_watching_engine_start(Shell& shell) {
+void stop_watching_engine_failures(Shell& shell) {
     if (shell.fatal_handler != 0) {
         g_log_remove_handler(nullptr, shell.fatal_handler);
         shell.fatal_handler = 0;
@@ -141,7 +156,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_FINISHED) {
         auto* shell = static_cast<Shell*>(data);
         shell->document_loaded = true;
-        stop_watching_engine_start(*shell);
+        shell->document_shown_once = true;
+        shell->lost_loads = 0;
         // Nobody types a dose in the first second the page is on screen.
         if (!shell->frame_pool.holder && shell->frame_pool_timer == 0) {
             hold_frame_pool_soon(*shell);
@@ -152,7 +168,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    if (!shell->document_loaded) {
+    if (!shell->document_loaded && ++shell->lost_loads >= most_lost_loads) {
         shell->failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                              ? "the web view ran out of memory before the document loaded"
                              : "the web view's process ended before the document loaded";
@@ -327,7 +343,7 @@ Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, Fail
 
     Shell shell{
         .options = options, .serve = serve, .fail_start = fail_start, .rendering = rendering};
-    watch_engine_start(shell);
+    watch_engine_failures(shell);
     const auto application =
         gtk::adopt(gtk_application_new(options.app_id.c_str(), G_APPLICATION_NON_UNIQUE));
     shell.application = application.get();
@@ -339,7 +355,7 @@ Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, Fail
     const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
     g_source_remove(interrupt);
     g_source_remove(terminate);
-    stop_watching_engine_start(shell);
+    stop_watching_engine_failures(shell);
     if (shell.working_case) {
         shell.working_case->finish_writing();
     }

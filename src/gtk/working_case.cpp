@@ -51,6 +51,14 @@ void WorkingCase::finish_writing() {
     }
 }
 
+void WorkingCase::write_latest_now() {
+    if (!writing_) {
+        return; // everything handed over is on disk
+    }
+    g_mkdir_with_parents(file_.parent_path().c_str(), 0700);
+    shell::replace_file_contents(file_, latest_, 0600);
+}
+
 void WorkingCase::on_message(WebKitUserContentManager*, JSCValue* message, gpointer self) {
     if (!jsc_value_is_string(message)) {
         return;

@@ -33,6 +33,9 @@ class WorkingCase {
     void hand_back_latest();
     // Runs the main loop until every change handed over is on disk.
     void finish_writing();
+    // Writes the newest change on this thread, for a program about to end at
+    // once, with no loop left to finish the writes under way.
+    void write_latest_now();
 
   private:
     static void on_message(WebKitUserContentManager*, JSCValue* message, gpointer self);

@@ -35,9 +35,9 @@ struct WebWindowOptions {
 // thread that runs the loop, one request at a time.
 using Serve = std::function<Response(std::string_view url)>;
 
-// Ends the process at once because the window cannot start, saying why. For
-// failures the backend cannot return from (a fatal error inside the web
-// engine while the web view is being created).
+// Ends the process at once because the window cannot start or cannot go on,
+// saying why. For failures the backend cannot return from (a fatal error
+// inside the web engine, such as a web process that dies during its launch).
 using FailStart = void (*)(const char* why);
 
 struct Outcome {

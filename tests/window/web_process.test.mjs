@@ -1,9 +1,25 @@
-// The web view's own process failing: before the document has loaded the
-// program cannot start; afterwards the document is brought back.
+// The web view's own process failing: a web process that cannot be launched
+// ends the program with a message; one that dies once it runs, even while the
+// document is being brought back, is replaced and the document comes back.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { ORIGIN, Page, descendants, exitOf, giveUpIfEnded, mainWindow, makeProfile, openZavrek, sleep, startZavrek, waitFor } from './harness.mjs';
+import {
+    ORIGIN,
+    Page,
+    descendants,
+    exitOf,
+    focusByClick,
+    giveUpIfEnded,
+    mainWindow,
+    makeProfile,
+    openZavrek,
+    sleep,
+    startZavrek,
+    typeText,
+    waitFor,
+    xdotool,
+} from './harness.mjs';
 
 function webProcesses(pid) {
     return descendants(pid).filter((each) => {
@@ -16,15 +32,13 @@ function webProcesses(pid) {
     });
 }
 
-test('a web process that dies during its launch: a message and exit code 101', async (t) => {
-    const profile = await makeProfile(t);
-    const app = await startZavrek(t, profile);
-    // Frozen the moment it appears, then killed: to WebKit, a helper that
-    // could not start.
+// Freezes the first web process of `app` not in `known` the moment it
+// appears, then kills it: to WebKit, a helper that could not start.
+async function killDuringLaunch(app, known = []) {
     const victims = await waitFor(
         'the web process',
         () => {
-            const found = webProcesses(app.pid);
+            const found = webProcesses(app.pid).filter((pid) => !known.includes(pid));
             for (const pid of found) process.kill(pid, 'SIGSTOP');
             return found.length > 0 ? found : undefined;
         },
@@ -32,6 +46,40 @@ test('a web process that dies during its launch: a message and exit code 101', a
     );
     await sleep(500);
     for (const pid of victims) process.kill(pid, 'SIGKILL');
+}
+
+function killAll(pids) {
+    for (const pid of pids) process.kill(pid, 'SIGKILL');
+}
+
+async function newWebProcess(app, before) {
+    return waitFor('a new web process', async () => {
+        await giveUpIfEnded(app, 'instead of starting a new web process');
+        const fresh = webProcesses(app.pid).filter((pid) => !before.includes(pid));
+        return fresh.length > 0 ? fresh : undefined;
+    });
+}
+
+async function documentBack(app, before) {
+    const again = await Page.connect(app);
+    try {
+        await waitFor('the document to come back', async () => {
+            const [href, state, stored] = await again.evaluate(
+                `[location.href, document.readyState, localStorage.getItem('zavrek_window_test')]`,
+                3000,
+            );
+            return href === `${ORIGIN}/index.html` && state === 'complete' && stored === 'kept';
+        });
+    } finally {
+        again.close();
+    }
+    assert.ok(webProcesses(app.pid).every((pid) => !before.includes(pid)), 'a new web process');
+}
+
+test('a web process that dies during its launch: a message and exit code 101', async (t) => {
+    const profile = await makeProfile(t);
+    const app = await startZavrek(t, profile);
+    await killDuringLaunch(app);
     assert.deepEqual(await exitOf(app), { code: 101, signal: null });
     assert.match(app.stderr(), /error while running the application: the web view could not be created: /);
 });
@@ -42,21 +90,65 @@ test('a web process that dies later: the document comes back and stored values a
     await page.evaluate(`localStorage.setItem('zavrek_window_test', 'kept')`);
     page.close();
     const before = webProcesses(app.pid);
-    for (const pid of before) process.kill(pid, 'SIGKILL');
-
-    await waitFor('a new web process', async () => {
-        await giveUpIfEnded(app, 'instead of starting a new web process');
-        return webProcesses(app.pid).some((pid) => !before.includes(pid));
-    });
-    const again = await Page.connect(app);
-    t.after(() => again.close());
-    await waitFor('the document to come back', async () => {
-        const [href, state, stored] = await again.evaluate(
-            `[location.href, document.readyState, localStorage.getItem('zavrek_window_test')]`,
-            3000,
-        );
-        return href === `${ORIGIN}/index.html` && state === 'complete' && stored === 'kept';
-    });
+    killAll(before);
+    await newWebProcess(app, before);
+    await documentBack(app, before);
     assert.equal(await mainWindow(app), window);
-    assert.ok(webProcesses(app.pid).every((pid) => !before.includes(pid)), 'a new web process');
+});
+
+test('a web process that dies again while the document is coming back: it comes back all the same', async (t) => {
+    const profile = await makeProfile(t);
+    const { app, window, page } = await openZavrek(t, profile);
+    await page.evaluate(`localStorage.setItem('zavrek_window_test', 'kept')`);
+    page.close();
+    const first = webProcesses(app.pid);
+    killAll(first);
+    // Killed as soon as it answers the inspector: launched, and still on its
+    // blank page or loading the document.
+    const second = await newWebProcess(app, first);
+    const coming = await Page.connect(app);
+    // Answered by its blank page, or refused because that page is giving way
+    // to the document: either way the process runs.
+    const where = await coming.evaluate('`${location.href} (${document.readyState})`', 3000).catch((error) => error.message);
+    coming.close();
+    killAll(second);
+    t.diagnostic(`the second web process was killed on ${where}`);
+    const before = [...first, ...second];
+    await newWebProcess(app, before);
+    await documentBack(app, before);
+    assert.equal(await mainWindow(app), window);
+});
+
+test('a web process that cannot be launched to bring the document back: exit code 101, the case typed kept', async (t) => {
+    const profile = await makeProfile(t);
+    const { app, window, page } = await openZavrek(t, profile);
+    await focusByClick(window, page, '#patientName');
+    await typeText(window, 'Marie Curie');
+    await waitFor('the case handed over', async () =>
+        (await page.evaluate(`JSON.parse(localStorage.getItem('zavrek_working_case') ?? '{}').patientName`)) === 'Marie Curie' || undefined,
+    );
+    page.close();
+    const before = webProcesses(app.pid);
+    killAll(before);
+    await killDuringLaunch(app, before);
+    assert.deepEqual(await exitOf(app), { code: 101, signal: null });
+    assert.match(app.stderr(), /error while running the application: the web view's process could not be started again: /);
+
+    // The next start offers the case back, as after any crash. The window
+    // may still be settling where it was put: the button is clicked once the
+    // pointer is seen over it, as a user would.
+    const next = await openZavrek(t, profile);
+    await waitFor('the pointer over the offer', async () => {
+        const rect = await next.page.evaluate(`(() => {
+            const box = document.querySelector('#btnRestoreCase').getBoundingClientRect();
+            return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+        })()`);
+        await xdotool('mousemove', '--window', next.window, '--sync', String(rect.x), String(rect.y));
+        await sleep(100);
+        return (await next.page.evaluate(`document.querySelector('#btnRestoreCase').matches(':hover')`)) || undefined;
+    });
+    await xdotool('click', '1');
+    await waitFor('the case restored', async () =>
+        (await next.page.evaluate(`document.querySelector('#patientName').value`)) === 'Marie Curie' || undefined,
+    );
 });
