@@ -451,18 +451,34 @@ export class Page {
         });
     }
 
+    // Resolves once the program's document has started: its language and
+    // toolbar are in place and the first simulation is on screen. The load
+    // event comes before that (the language's texts arrive later), and a
+    // click made in between can land on a header still being laid out.
+    async started(timeoutMs = START_TIMEOUT_MS) {
+        const shown = `(async () => {
+            if (!(document.querySelector('#dataTableBody')?.rows.length > 0)) return false;
+            await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+            return true;
+        })()`;
+        return waitFor('the document to start', async () => ((await this.evaluate(shown, 3000)) === true ? true : undefined), {
+            timeoutMs,
+        });
+    }
+
     close() {
         this.socket.close();
     }
 }
 
-// Starts the program and waits for its window and its loaded document.
+// Starts the program and waits for its window and its started document.
 export async function openZavrek(t, profile, options) {
     const app = await startZavrek(t, profile, options);
     const window = await mainWindow(app);
     const page = await Page.connect(app);
     t.after(() => page.close());
     await page.loaded();
+    await page.started();
     app.processTree();
     return { app, window, page };
 }
