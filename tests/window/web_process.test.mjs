@@ -103,16 +103,18 @@ test('a web process that dies again while the document is coming back: it comes 
     page.close();
     const first = webProcesses(app.pid);
     killAll(first);
-    // Killed as soon as it answers the inspector: launched, and still on its
-    // blank page or loading the document.
+    // Killed once it shows the document's address: well past its launch,
+    // and as a rule still loading the document's modules.
     const second = await newWebProcess(app, first);
     const coming = await Page.connect(app);
-    // Answered by its blank page, or refused because that page is giving way
-    // to the document: either way the process runs.
-    const where = await coming.evaluate('`${location.href} (${document.readyState})`', 3000).catch((error) => error.message);
+    const where = await waitFor('the document in the new web process', async () => {
+        // Refused while its blank page gives way to the document.
+        const seen = await coming.evaluate('[location.href, document.readyState]', 3000).catch(() => []);
+        return seen[0] === `${ORIGIN}/index.html` ? seen[1] : undefined;
+    }, { intervalMs: 5 });
     coming.close();
     killAll(second);
-    t.diagnostic(`the second web process was killed on ${where}`);
+    t.diagnostic(`the second web process was killed with the document ${where}`);
     const before = [...first, ...second];
     await newWebProcess(app, before);
     await documentBack(app, before);
