@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import {
     ORIGIN,
     Page,
+    clickElement,
     descendants,
     exitOf,
     focusByClick,
@@ -18,7 +19,6 @@ import {
     startZavrek,
     typeText,
     waitFor,
-    xdotool,
 } from './harness.mjs';
 
 function webProcesses(pid) {
@@ -30,6 +30,10 @@ function webProcesses(pid) {
             return false;
         }
     });
+}
+
+function killAll(pids) {
+    for (const pid of pids) process.kill(pid, 'SIGKILL');
 }
 
 // Freezes the first web process of `app` not in `known` the moment it
@@ -45,11 +49,7 @@ async function killDuringLaunch(app, known = []) {
         { intervalMs: 1 },
     );
     await sleep(500);
-    for (const pid of victims) process.kill(pid, 'SIGKILL');
-}
-
-function killAll(pids) {
-    for (const pid of pids) process.kill(pid, 'SIGKILL');
+    killAll(victims);
 }
 
 async function newWebProcess(app, before) {
@@ -58,6 +58,18 @@ async function newWebProcess(app, before) {
         const fresh = webProcesses(app.pid).filter((pid) => !before.includes(pid));
         return fresh.length > 0 ? fresh : undefined;
     });
+}
+
+// The program started with a value stored by its document, and the web
+// process of that document killed.
+async function openAndKillWebProcess(t) {
+    const profile = await makeProfile(t);
+    const { app, window, page } = await openZavrek(t, profile);
+    await page.evaluate(`localStorage.setItem('zavrek_window_test', 'kept')`);
+    page.close();
+    const killed = webProcesses(app.pid);
+    killAll(killed);
+    return { app, window, killed };
 }
 
 async function documentBack(app, before) {
@@ -85,24 +97,14 @@ test('a web process that dies during its launch: a message and exit code 101', a
 });
 
 test('a web process that dies later: the document comes back and stored values are kept', async (t) => {
-    const profile = await makeProfile(t);
-    const { app, window, page } = await openZavrek(t, profile);
-    await page.evaluate(`localStorage.setItem('zavrek_window_test', 'kept')`);
-    page.close();
-    const before = webProcesses(app.pid);
-    killAll(before);
+    const { app, window, killed: before } = await openAndKillWebProcess(t);
     await newWebProcess(app, before);
     await documentBack(app, before);
     assert.equal(await mainWindow(app), window);
 });
 
 test('a web process that dies again while the document is coming back: it comes back all the same', async (t) => {
-    const profile = await makeProfile(t);
-    const { app, window, page } = await openZavrek(t, profile);
-    await page.evaluate(`localStorage.setItem('zavrek_window_test', 'kept')`);
-    page.close();
-    const first = webProcesses(app.pid);
-    killAll(first);
+    const { app, window, killed: first } = await openAndKillWebProcess(t);
     // Killed once it shows the document's address: well past its launch,
     // and as a rule still loading the document's modules.
     const second = await newWebProcess(app, first);
@@ -136,20 +138,9 @@ test('a web process that cannot be launched to bring the document back: exit cod
     assert.deepEqual(await exitOf(app), { code: 101, signal: null });
     assert.match(app.stderr(), /error while running the application: the web view's process could not be started again: /);
 
-    // The next start offers the case back, as after any crash. The window
-    // may still be settling where it was put: the button is clicked once the
-    // pointer is seen over it, as a user would.
+    // The next start offers the case back, as after any crash.
     const next = await openZavrek(t, profile);
-    await waitFor('the pointer over the offer', async () => {
-        const rect = await next.page.evaluate(`(() => {
-            const box = document.querySelector('#btnRestoreCase').getBoundingClientRect();
-            return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
-        })()`);
-        await xdotool('mousemove', '--window', next.window, '--sync', String(rect.x), String(rect.y));
-        await sleep(100);
-        return (await next.page.evaluate(`document.querySelector('#btnRestoreCase').matches(':hover')`)) || undefined;
-    });
-    await xdotool('click', '1');
+    await clickElement(next.window, next.page, '#btnRestoreCase');
     await waitFor('the case restored', async () =>
         (await next.page.evaluate(`document.querySelector('#patientName').value`)) === 'Marie Curie' || undefined,
     );
