@@ -11,10 +11,16 @@ function(zavrek_add_asset_table target folder)
     foreach(name IN LISTS table_VERBATIM_FILES)
         list(APPEND verbatim_args --verbatim ${name})
     endforeach()
+    # Cross-built, the packer is the host build's program.
+    if(WIN32)
+        set(packer ${ZAVREK_ASSET_PACKER})
+    else()
+        set(packer zavrek_asset_packer)
+    endif()
     add_custom_command(
         OUTPUT ${source}
-        COMMAND zavrek_asset_packer ${folder} ${source} ${verbatim_args}
-        DEPENDS zavrek_asset_packer ${table_DEPENDS}
+        COMMAND ${packer} ${folder} ${source} ${verbatim_args}
+        DEPENDS ${packer} ${table_DEPENDS}
         COMMENT "Packing ${folder} into ${target}"
         VERBATIM)
     add_custom_target(${target}_source DEPENDS ${source})

@@ -329,6 +329,10 @@ gboolean close_on_signal(gpointer data) {
 
 } // namespace
 
+std::string private_origin(std::string_view scheme, std::string_view host) {
+    return std::string(scheme) + "://" + std::string(host);
+}
+
 Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, FailStart fail_start) {
     g_set_prgname(options.app_id.c_str());
     g_set_application_name(options.title.c_str());

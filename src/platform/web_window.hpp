@@ -45,6 +45,11 @@ struct Outcome {
     std::string failure; // empty when the window ran until closed
 };
 
+// How this backend's web view spells the private origin of `scheme` and
+// `host`: a custom scheme where the engine serves one as it is, a host of its
+// own under http where it does not.
+std::string private_origin(std::string_view scheme, std::string_view host);
+
 // Opens the window, runs the event loop until the window has been closed, and
 // returns the loop's exit code. When there is no display, or the web view
 // cannot be created, returns at once with `failure` saying why, or, when the

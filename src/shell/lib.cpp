@@ -13,7 +13,8 @@ namespace {
 
 platform::WebWindowOptions main_window_options(const AppContext& context) {
     const WindowDefinition& window = context.config.windows.front();
-    const std::string origin = private_origin(context.config);
+    const std::string origin =
+        platform::private_origin(context.config.private_scheme, context.config.private_host);
     return {
         .app_id = std::string(context.config.identifier),
         .title = std::string(window.title),
@@ -49,7 +50,8 @@ int start() {
         return start_failure_exit_code;
     }
 
-    const std::string origin = private_origin(context->config);
+    const std::string origin =
+        platform::private_origin(context->config.private_scheme, context->config.private_host);
     const platform::Serve serve = [&origin](std::string_view url) {
         return resolve_request(url, origin);
     };
