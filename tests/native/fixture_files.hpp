@@ -11,7 +11,10 @@
 namespace zavrek::testing {
 
 inline std::string fixture_file(const std::string& relative) {
-    const std::filesystem::path path = std::filesystem::path(ZAVREK_FIXTURE_DIR) / relative;
+    // The names are UTF-8 (café.txt), which Windows reads only from a UTF-8
+    // string of its own type.
+    const std::filesystem::path path =
+        std::filesystem::path(ZAVREK_FIXTURE_DIR) / std::u8string(relative.begin(), relative.end());
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw std::runtime_error("missing fixture file " + path.string());
