@@ -8,6 +8,11 @@
 
 #include <httplib.h>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -73,6 +78,11 @@ void send(const zavrek::Response& answer, httplib::Response& res) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The address line is read by scripts and tests: the same bytes on every
+    // system, a line feed at its end and no carriage return.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     const auto port = port_from_arguments(argc, argv);
     if (!port) {
         std::cerr << "usage: zavrek-devserver [--port N]   (0 <= N <= 65535)\n";
