@@ -12,7 +12,7 @@ function(zavrek_add_asset_table target folder)
         list(APPEND verbatim_args --verbatim ${name})
     endforeach()
     # Cross-built, the packer is the host build's program.
-    if(WIN32)
+    if(CMAKE_CROSSCOMPILING)
         set(packer ${ZAVREK_ASSET_PACKER})
     else()
         set(packer zavrek_asset_packer)
