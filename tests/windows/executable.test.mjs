@@ -4,7 +4,7 @@
 // what Windows reads from the file itself.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -16,24 +16,36 @@ const exe = path.join(windowsBuild, 'zavrek.exe');
 // Tesseract reads the dialog's lines as they wrap; compare words only.
 const words = (text) => text.replace(/\s+/g, ' ').trim();
 
-test('without the WebView2 runtime: the dialog says so, and OK ends the program with 101', async (t) => {
+// The program as built, with the loader beside it, and the program copied
+// alone (its loader lost): both are a machine where WebView2 cannot start.
+const layouts = [
+    ['with its loader beside it', () => exe],
+    ['copied without its loader', (folder) => {
+        const alone = path.join(folder, 'zavrek.exe');
+        copyFileSync(exe, alone);
+        return alone;
+    }],
+];
+
+for (const [layout, place] of layouts) test(`without the WebView2 runtime, ${layout}: the dialog says so, and OK ends the program with 101`, async (t) => {
+    const pictures = mkdtempSync(path.join(os.tmpdir(), 'zavrek-dialog-'));
+    t.after(() => rmSync(pictures, { recursive: true, force: true }));
+    const program = place(pictures);
     const screen = await startXvfb();
     t.after(() => screen.stop());
     const prefix = await makePrefix({ DISPLAY: screen.display });
     t.after(() => prefix.remove());
 
-    const program = spawn('wine', [exe], { env: prefix.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn('wine', [program], { env: prefix.env, stdio: ['ignore', 'pipe', 'pipe'] });
     let stderr = '';
-    program.stderr.setEncoding('utf8').on('data', (chunk) => { stderr += chunk; });
-    const ended = new Promise((resolve) => program.on('close', (code) => resolve(code)));
-    t.after(() => program.kill('SIGKILL'));
+    child.stderr.setEncoding('utf8').on('data', (chunk) => { stderr += chunk; });
+    const ended = new Promise((resolve) => child.on('close', (code) => resolve(code)));
+    t.after(() => child.kill('SIGKILL'));
 
     const dialog = await waitForWindow(screen.display, '^Error$');
     assert.ok(dialog, 'a window titled "Error" appears');
     assert.equal(await waitForWindow(screen.display, '^Zavrek$', 500), null, 'no main window opens');
 
-    const pictures = mkdtempSync(path.join(os.tmpdir(), 'zavrek-dialog-'));
-    t.after(() => rmSync(pictures, { recursive: true, force: true }));
     const picture = path.join(pictures, 'dialog.png');
     const env = { ...process.env, DISPLAY: screen.display };
     assert.equal((await run('import', ['-window', dialog, '-resize', '200%', picture], { env })).code, 0);
