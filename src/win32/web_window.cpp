@@ -193,7 +193,11 @@ HRESULT on_controller(Shell& shell, HRESULT result, ICoreWebView2Controller* con
         return S_OK;
     }
     shell.controller = ComPtr<ICoreWebView2Controller>::share(controller);
-    controller->get_CoreWebView2(shell.view.put());
+    const HRESULT viewed = controller->get_CoreWebView2(shell.view.put());
+    if (FAILED(viewed) || !shell.view) {
+        fail(shell, hresult_text("the web view could not be created", viewed));
+        return S_OK;
+    }
     ComPtr<ICoreWebView2Settings> settings;
     if (SUCCEEDED(shell.view->get_Settings(settings.put()))) {
         // Page zoom by keyboard and wheel is off.
