@@ -232,6 +232,10 @@ TEST(AnswerFromStore, EachRequestIsAnsweredWithTheStoresStatusTypeHeadersAndBody
     }
 }
 
+TEST(PrivateOrigin, IsAHostOfItsOwnUnderHttp) {
+    EXPECT_EQ(platform::private_origin("zavrek", "app"), origin);
+}
+
 TEST(HeaderLines, PutTheTypeFirstAndEveryOtherHeaderOnALineOfItsOwn) {
     Response response;
     response.status = 500;
