@@ -4,7 +4,7 @@
 // its views: the chart, the timeline grid, the dose marks and the control
 // table.
 
-import { MODES, formatNumber, processTimelineEvents } from './pkCore.js';
+import { MODES, formatNumber, hasRateEntry, processTimelineEvents } from './pkCore.js';
 import { MODEL_LIST } from './engine/models.js';
 import { simulateSchedule } from './engine/doseLimits.js';
 import { getCurrentLang, initI18n } from './i18n.js';
@@ -47,6 +47,8 @@ import { initReferenceCase, referenceInfoText } from './case/referenceCase.js';
 import { referenceDatasets } from './chart/referenceCurves.js';
 import { createKeystrokeSchedule } from './workspace/keystrokeSchedule.js';
 import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
+import { initUnitChange } from './workspace/unitChange.js';
+import { convertRowRates } from './engine/rateUnits.js';
 import { initSaveNotice } from './workspace/saveNotice.js';
 import { followMotionPreference } from './workspace/motion.js';
 import { initHelpPanel } from './help/helpPanel.js';
@@ -212,6 +214,32 @@ function commitTimespan(field) {
     commitResolution(timerMin, next);
 }
 
+// The unit the case on screen was last simulated in: the selector may
+// already show another one while the user is asked what it means for the
+// rates.
+function unitInForce() {
+    return lastSimulation ? lastSimulation.infusionUnit : readUnit();
+}
+
+// The rate a unit change is explained with: the first that gives a dose.
+function firstRate() {
+    const rates = timelineInputs.map((row) => row.perfRate).filter(hasRateEntry);
+    if (rates.length === 0) {
+        return null;
+    }
+    return rates.find((rate) => typeof rate === 'number' && rate > 0) ?? rates[0];
+}
+
+// One recompute, so one undo step whether the rates were converted or not.
+function changeUnit(unit, convert) {
+    const from = unitInForce();
+    if (convert && unit !== from) {
+        timelineInputs.splice(0, timelineInputs.length, ...convertRowRates(timelineInputs, from, unit, readWeight()));
+    }
+    setFieldText('infusionUnitSelect', unit);
+    updateSimulation();
+}
+
 function updateDynamicLabels() {
     showTimelineDuration(timerMin * timespanCount);
 }
@@ -332,10 +360,11 @@ function wireRemainingControls() {
         // as the field is left would meet the next field's first keys.
         on(id, 'input', (event) => noteKeystroke(event.target));
     }
-    for (const id of ['infusionUnitSelect', ...MODEL_LIST.map((entry) => entry.checkboxId)]) {
+    for (const id of MODEL_LIST.map((entry) => entry.checkboxId)) {
         on(id, 'input', updateSimulation);
         on(id, 'change', updateSimulation);
     }
+    initUnitChange({ unitInForce, firstRate, weightKg: readWeight, changeUnit });
     on('btnRaz', 'click', resetDoses);
     on('btnExportCSVNav', 'click', triggerExport);
     on('btnExportCSV', 'click', triggerExport);

@@ -261,6 +261,7 @@ describe('undo and redo', () => {
             // Weight, unit, mode, models and name are steps too.
             await typeInto(page, '#patientWeight', '80');
             await page.selectOption('#infusionUnitSelect', 'mcg_kg_min');
+            await page.click('#btnUnitKeep');
             await page.click('#btnRac');
             await page.click('#chkKamp');
             await typeInto(page, '#patientName', 'Martin');
