@@ -7,11 +7,11 @@
 import { MODES, formatNumber, hasRateEntry, processTimelineEvents } from './pkCore.js';
 import { MODEL_LIST } from './engine/models.js';
 import { simulateSchedule } from './engine/doseLimits.js';
-import { getCurrentLang, initI18n } from './i18n.js';
+import { getCurrentLang, initI18n, t } from './i18n.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
-import { initCaseControls, noteCaseChange, noteTyping } from './case/caseControls.js';
-import { entriesOfRows, rowsOfCase } from './case/caseRows.js';
+import { caseChangeCount, initCaseControls, noteCaseChange, noteTyping } from './case/caseControls.js';
+import { entriesOfRows, rowsOfCase, rowsOnNewTimeline } from './case/caseRows.js';
 import { initChart, refreshChartTheme, setChartMotion, showCurves, showTimelineLabels } from './chart/chartView.js';
 import { resetChartZoom } from './chart/chartZoom.js';
 import { describeChart } from './chart/chartText.js';
@@ -50,6 +50,7 @@ import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
 import { initUnitChange } from './workspace/unitChange.js';
 import { convertRowRates } from './engine/rateUnits.js';
 import { initSaveNotice } from './workspace/saveNotice.js';
+import { followCaseChanges, initUndoNotice, showUndoNotice } from './workspace/undoNotice.js';
 import { followMotionPreference } from './workspace/motion.js';
 import { initHelpPanel } from './help/helpPanel.js';
 import { initAboutPanel } from './help/aboutPanel.js';
@@ -109,6 +110,7 @@ function simulateCase() {
     // The ticked models and the unit, for the summary.
     lastSimulation = { weightKg, infusionUnit: readUnit(), models: MODEL_LIST.filter((entry) => schedule.results[entry.field]), marks: schedule.marks };
     noteCaseChange();
+    followCaseChanges();
 }
 
 // The views of the last simulation, in the order the eye meets them. Says
@@ -164,7 +166,11 @@ function showMode(mode) {
     showModeButtons(mode);
 }
 
+const RESET_NOTICE_MS = 10000;
+
+// Reset clears at once; what it cleared stays one Undo away, and says so.
 function resetDoses() {
+    const before = caseChangeCount();
     for (const row of timelineInputs) {
         row.bolusMg = 0;
         row.perfRate = null;
@@ -173,11 +179,25 @@ function resetDoses() {
     clearTimelineGrid();
     resetChartZoom(pkChart);
     updateSimulation();
+    if (caseChangeCount() !== before) {
+        showUndoNotice(t('notices.reset'), { shownMs: RESET_NOTICE_MS });
+    }
 }
 
+function minutesText(times) {
+    return times.map((time) => `${formatNumber(time)} min`).join(', ');
+}
+
+// A new resolution keeps every entry whose time is a point of the new
+// timeline, as entered; those that have none are named, one Undo away.
 export function rebuildTimeline() {
+    const { rows, dropped } = rowsOnNewTimeline(timelineInputs, timerMin, timespanCount);
     setTargets([]);
-    replaceTimeline(buildTimelineInputs(timerMin, timespanCount));
+    replaceTimeline(rows);
+    if (dropped.length > 0) {
+        const key = dropped.length === 1 ? 'notices.dropped_one' : 'notices.dropped_many';
+        showUndoNotice(t(key, { count: formatNumber(dropped.length), times: minutesText(dropped) }));
+    }
 }
 
 function replaceTimeline(rows) {
@@ -397,6 +417,7 @@ async function startApp() {
     initTargetList(updateSimulation);
     initTargetPlanner({ captureCase, applyCase });
     initSaveNotice();
+    initUndoNotice();
     document.addEventListener('keydown', keystrokeViews.postpone, true);
     document.addEventListener('pointerdown', keystrokeViews.postpone, true);
     initPrintReport(reportState);
