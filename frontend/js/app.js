@@ -55,6 +55,7 @@ import { followMotionPreference } from './workspace/motion.js';
 import { initHelpPanel } from './help/helpPanel.js';
 import { initAboutPanel } from './help/aboutPanel.js';
 import { initTargetPlanner } from './workspace/targetPlanner.js';
+import { initInfusionDialog } from './workspace/infusionDialog.js';
 import { currentTargets, describeTarget, initTargetList, setTargets, showTargets, targetsOfCase } from './workspace/targetList.js';
 import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
 
@@ -416,6 +417,7 @@ async function startApp() {
     initCaseControls({ captureCase, applyCase });
     initTargetList(updateSimulation);
     initTargetPlanner({ captureCase, applyCase });
+    initInfusionDialog({ captureCase, applyCase });
     initSaveNotice();
     initUndoNotice();
     document.addEventListener('keydown', keystrokeViews.postpone, true);

@@ -267,7 +267,7 @@ function handleShortcut(event) {
     }
     const key = event.key.toLowerCase();
     // A dialog with text fields keeps Ctrl+Z for its own fields.
-    const inCalculator = Boolean(event.target && event.target.closest && event.target.closest('#modalCalc, #targetPlanner'));
+    const inCalculator = Boolean(event.target && event.target.closest && event.target.closest('#modalCalc, #targetPlanner, #infusionDialog'));
     let action = null;
     if (key === 'z' && !inCalculator) {
         action = event.shiftKey ? redoCase : undoCase;
