@@ -1,7 +1,8 @@
 // In the real window, by key presses: a change of the infusion unit while
 // rates are entered asks first (convert, keep the numbers, Escape), each
 // answer one Ctrl+Z away; a new resolution keeps the doses that have a point
-// and names the others, with Undo; Reset offers Undo.
+// and names the others, with Undo; Reset offers Undo; "Add an infusion"
+// writes a prescription, checked against the model's definition.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { clickElement, focusByClick, makeProfile, openZavrek, pressKeys, typeText, waitFor } from './harness.mjs';
@@ -138,3 +139,51 @@ test('a new resolution keeps what fits and names the rest, with Undo; Reset offe
 function rowsOf(entries) {
     return Array.from({ length: 61 }, (_, i) => ({ time: i * 5, bolusMg: entries[i]?.[0] ?? 0, perfRate: entries[i]?.[1] ?? null }));
 }
+
+test('Add an infusion by keys: 0.5 mg/kg over 40 min from 15 min with a bolus, in mg/h; one Ctrl+Z', async (t) => {
+    const { window, page } = await openWorkspace(t);
+    await chooseUnit(window, page, 'End');
+    await waitFor('mg/h without a question', async () => ((await valueOf(page, '#infusionUnitSelect')) === 'mg_h' ? true : undefined));
+    assert.equal(await dialogOpen(page), false);
+    await focusByClick(window, page, rateField(3), { block: 'nearest' });
+    await pressKeys(window, 'ctrl+i');
+    await waitFor('the dialog at 15 min', async () => ((await activeId(page)) === 'infDuration' ? true : undefined));
+    assert.equal(await valueOf(page, '#infStart'), '15');
+    await typeText(window, '40');
+    await pressKeys(window, 'Tab');
+    await typeText(window, '0,5');
+    await pressKeys(window, 'Tab', 'Tab');
+    await typeText(window, '35');
+    await waitFor('the preview', async () => ((await page.evaluate('document.getElementById("infPreview").textContent')).includes('35 mg (0.5 mg/kg) at 15 min') ? true : undefined));
+    assert.equal(
+        await page.evaluate('document.getElementById("infPreview").textContent'),
+        '52.5 mg / h (fixed dose) from 15 min, ending at 55 min: 35 mg in all (0.5 mg/kg). Plus a bolus of 35 mg (0.5 mg/kg) at 15 min.',
+    );
+    await pressKeys(window, 'Return');
+    await waitFor('the infusion in the grid', async () => ((await valueOf(page, rateField(4))) === '52.5' ? true : undefined));
+    assert.equal(await valueOf(page, bolusField(3)), '35');
+    assert.equal(await valueOf(page, rateField(12)), '0');
+    const rows = await gridRows(page, 5);
+    assert.deepEqual(rows.filter((row) => row.bolusMg !== 0 || row.perfRate !== null), [
+        { time: 15, bolusMg: 35, perfRate: null },
+        { time: 20, bolusMg: 0, perfRate: 52.5 },
+        { time: 60, bolusMg: 0, perfRate: 0 },
+    ]);
+    // The prescription from the models' definition: 35 mg at 15 min, 0.5 mg/kg from 15 to 55 min.
+    const minutes = [15, 20, 55, 60, 120];
+    const prescribed = (m) => {
+        const model = { refDose: 0.5, terms: [[1332, 0.24658], [155, 0.03845], [69, 0.00409]] };
+        let cp = 0;
+        for (const [coef, k] of model.terms) {
+            if (m >= 15) cp += (35 / 70 / model.refDose) * coef * Math.exp(-k * (m - 15));
+            const end = Math.min(m, 55);
+            if (end > 15) cp += ((0.5 / 40) / model.refDose) * (coef / k) * (Math.exp(-k * (m - end)) - Math.exp(-k * (m - 15)));
+        }
+        return Math.round(cp);
+    };
+    assert.deepEqual(await kampAt(page, minutes), minutes.map(prescribed));
+    assert.equal(await page.evaluate('Number(document.querySelector(\'#caseSummary td[data-scenario="current"][data-metric="doseMg"]\').dataset.value)'), 70);
+    await pressKeys(window, 'ctrl+z');
+    await waitFor('the infusion undone', async () => ((await valueOf(page, rateField(4))) === '' && (await valueOf(page, bolusField(3))) === '' ? true : undefined));
+    assert.equal(await valueOf(page, '#infusionUnitSelect'), 'mg_h');
+});
