@@ -15,6 +15,12 @@ import { isModelSelected } from './controls.js';
 import { currentTargets, showPlanNotice, withTarget } from './targetList.js';
 
 const UNIT_KEYS = ['mg_kg_h', 'mcg_kg_min', 'mg_h'];
+// The label's short unit names, as a pump's display writes them.
+const SHORT_UNITS = Object.freeze({ mg_kg_h: 'mg/kg/h', mcg_kg_min: 'µg/kg/min', mg_h: 'mg/h' });
+
+// The model, range and maximum rate of the last plan applied in this run:
+// the next opening starts from them, as far as they fit the case on screen.
+let lastPlan = null;
 
 function byId(id) {
     return document.getElementById(id);
@@ -106,6 +112,24 @@ function fieldValue(id) {
     return field ? field.value : '';
 }
 
+// The last plan's choices, where they still fit: its model, its range if
+// both ends are points of this timeline, its maximum rate if the unit is the
+// same.
+function showLastPlan(last, record, unit) {
+    if (!last) {
+        return;
+    }
+    const select = byId('planModel');
+    if ([...select.options].some((option) => option.value === last.model)) {
+        select.value = last.model;
+    }
+    if (isValidTarget({ model: last.model, target: 1, from: last.from, to: last.to }, record.interval, record.count)) {
+        byId('planFrom').value = formatNumber(last.from);
+        byId('planTo').value = formatNumber(last.to);
+    }
+    byId('planMaxRate').value = last.unit === unit ? last.maxRate : '';
+}
+
 /**
  * Wires the dialog, its toolbar button and Ctrl+T. `workspace` has
  * captureCase() and applyCase(record), the controller's own.
@@ -127,7 +151,8 @@ export function initTargetPlanner(workspace) {
             byId('planFrom').value = '0';
             byId('planTo').value = formatNumber(record.interval * record.count);
             const unit = UNIT_KEYS.includes(record.infusionUnit) ? record.infusionUnit : UNIT_KEYS[0];
-            byId('planMaxRateLabel').textContent = t('plan.max_rate', { unit: t(`units.${unit}`) });
+            byId('planMaxRateLabel').textContent = t('plan.max_rate', { unit: SHORT_UNITS[unit] });
+            showLastPlan(lastPlan, record, unit);
             showError(null);
             return targetField;
         },
@@ -152,6 +177,7 @@ export function initTargetPlanner(workspace) {
             return;
         }
         const planned = planCase(record, request, currentTargets());
+        lastPlan = { model: texts.model, from: request.segment.from, to: request.segment.to, maxRate: texts.maxRate, unit: record.infusionUnit };
         dialog.close();
         workspace.applyCase(planned.record);
         showPlanNotice(request.segment, planned.spans);
