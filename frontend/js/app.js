@@ -121,10 +121,10 @@ function showSimulation({ keystrokes }) {
     showWeightWarning(lastSimulation.weightKg);
     showTargets(pkChart, timelineInputs);
     const { timeline } = currentSimulationData;
-    const extra = referenceDatasets(timeline, lastSimulation.models);
+    const extra = referenceDatasets(timeline, lastSimulation.models, undefined, currentMode);
     const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes, extra });
     showScheduleStrip(pkChart, timeline, lastSimulation.infusionUnit);
-    describeChart(byId('pkChart'), currentSimulationData, { targets: currentTargets().map(describeTarget), reference: referenceInfoText() });
+    describeChart(byId('pkChart'), currentSimulationData, { targets: currentTargets().map(describeTarget), reference: referenceInfoText(currentMode) });
     updateTimelineGridStyles();
     showDoseMarks(gridFields(), timelineInputs, lastSimulation.marks);
     renderDataTable(currentSimulationData);
