@@ -7,6 +7,13 @@ import { roundRate } from './targetPlan.js';
 
 const UNIT_CODES = Object.values(INFUSION_UNITS);
 
+// The units as a pump's display writes them, where a line has no room for more.
+export const SHORT_UNIT_NAMES = Object.freeze({
+    [INFUSION_UNITS.MG_KG_H]: 'mg/kg/h',
+    [INFUSION_UNITS.MCG_KG_MIN]: 'µg/kg/min',
+    [INFUSION_UNITS.MG_H]: 'mg/h',
+});
+
 /** A rate in mg/kg/h written in `unit` at this weight, unrounded. */
 export function rateFromMgPerKgPerHour(mgPerKgPerH, unit, weightKg) {
     switch (unit) {

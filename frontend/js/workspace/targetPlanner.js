@@ -7,6 +7,7 @@
 import { formatNumber, readDecimalText, weightOrDefault } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { planToTarget } from '../engine/targetPlan.js';
+import { SHORT_UNIT_NAMES } from '../engine/rateUnits.js';
 import { MAX_TARGET_NG_ML, isValidTarget } from '../case/caseFile.js';
 import { entriesOfRows, rowsOfCase } from '../case/caseRows.js';
 import { t } from '../i18n.js';
@@ -15,8 +16,6 @@ import { isModelSelected } from './controls.js';
 import { currentTargets, showPlanNotice, withTarget } from './targetList.js';
 
 const UNIT_KEYS = ['mg_kg_h', 'mcg_kg_min', 'mg_h'];
-// The label's short unit names, as a pump's display writes them.
-const SHORT_UNITS = Object.freeze({ mg_kg_h: 'mg/kg/h', mcg_kg_min: 'µg/kg/min', mg_h: 'mg/h' });
 
 // The model, range and maximum rate of the last plan applied in this run:
 // the next opening starts from them, as far as they fit the case on screen.
@@ -151,7 +150,7 @@ export function initTargetPlanner(workspace) {
             byId('planFrom').value = '0';
             byId('planTo').value = formatNumber(record.interval * record.count);
             const unit = UNIT_KEYS.includes(record.infusionUnit) ? record.infusionUnit : UNIT_KEYS[0];
-            byId('planMaxRateLabel').textContent = t('plan.max_rate', { unit: SHORT_UNITS[unit] });
+            byId('planMaxRateLabel').textContent = t('plan.max_rate', { unit: SHORT_UNIT_NAMES[unit] });
             showLastPlan(lastPlan, record, unit);
             showError(null);
             return targetField;
