@@ -143,7 +143,7 @@ describe('notices move nothing under the pointer', () => {
     const FIELDS = ['#patientName', '#patientWeight', '#infusionUnitSelect', '#timerInput', bolusField(0), rateField(0), bolusField(1), rateField(1)];
     const boxes = (page) => page.evaluate((selectors) => selectors.map((selector) => document.querySelector(selector).getBoundingClientRect().toJSON()), FIELDS);
 
-    test('a save notice, a reset notice and a refused file leave every field where it was', async () => {
+    test('a save notice, a reset notice, a refused file and a plan\'s notice leave every field where it was', async () => {
         const { page, context, pageErrors } = await suite.open();
         try {
             // No save picker: the case goes to the downloads, and says so.
@@ -166,6 +166,27 @@ describe('notices move nothing under the pointer', () => {
             await page.locator('#caseFileInput').setInputFiles({ name: 'broken.zavrek', mimeType: 'application/json', buffer: Buffer.from('{') });
             await page.locator('#caseNotice').waitFor({ state: 'visible' });
             assert.deepEqual(await boxes(page), before, 'refused file');
+            // A plan whose maximum rate cannot reach the target says so. The
+            // list of targets above the grid is the case's own content, not a
+            // notice: a first plan that holds shows it.
+            const plan = async (target, maxRate) => {
+                await page.keyboard.press('Control+t');
+                await page.waitForFunction(() => document.activeElement?.id === 'planTarget');
+                await page.keyboard.type(target);
+                for (let i = 0; i < 4; i++) {
+                    await page.keyboard.press('Tab');
+                }
+                await page.keyboard.press('Control+a');
+                await page.keyboard.type(maxRate);
+                await page.keyboard.press('Enter');
+                await page.waitForFunction(() => document.getElementById('targetPlanner').classList.contains('opacity-0'));
+            };
+            await plan('100', '');
+            assert.equal(await page.locator('#planNotice').isVisible(), false);
+            const withTargets = await boxes(page);
+            await plan('300', '0,1');
+            await page.locator('#planNotice').waitFor({ state: 'visible' });
+            assert.deepEqual(await boxes(page), withTargets, 'plan notice');
             assert.deepEqual(pageErrors, []);
         } finally {
             await context.close();

@@ -96,6 +96,9 @@ describe('a unit change with rates entered', () => {
             const before = await chartState(page);
             await chooseUnit(page, 'End');
             assert.equal(await dialogOpen(page), true);
+            // The question comes first: Ctrl+Z changes nothing behind it.
+            await page.keyboard.press('Control+z');
+            assert.equal(await page.inputValue(bolusField(0)), '35');
             await page.keyboard.press('Escape');
             assert.equal(await dialogOpen(page), false);
             assert.equal(await page.inputValue('#infusionUnitSelect'), 'mg_kg_h');

@@ -266,8 +266,9 @@ function handleShortcut(event) {
         return;
     }
     const key = event.key.toLowerCase();
-    // A dialog with text fields keeps Ctrl+Z for its own fields.
-    const inCalculator = Boolean(event.target && event.target.closest && event.target.closest('#modalCalc, #targetPlanner, #infusionDialog'));
+    // A dialog with text fields keeps Ctrl+Z for its own fields; the unit
+    // question is answered before the case changes again.
+    const inCalculator = Boolean(event.target && event.target.closest && event.target.closest('#modalCalc, #targetPlanner, #infusionDialog, #unitChangeDialog'));
     let action = null;
     if (key === 'z' && !inCalculator) {
         action = event.shiftKey ? redoCase : undoCase;

@@ -70,6 +70,15 @@ export function initUnitChange(workspace) {
         }
     };
 
+    // Undo waits for the answer: neither the case's nor the web view's own
+    // undo of the last text typed runs behind the question.
+    modal.addEventListener('keydown', (event) => {
+        const key = event.key.toLowerCase();
+        if ((event.ctrlKey || event.metaKey) && (key === 'z' || key === 'y')) {
+            event.preventDefault();
+        }
+    });
+
     select.addEventListener('input', chosen);
     select.addEventListener('change', chosen);
     convert.addEventListener('click', () => answer(true));
