@@ -4,14 +4,14 @@
 // its views: the chart, the timeline grid, the dose marks and the control
 // table.
 
-import { MODES, formatNumber, processTimelineEvents } from './pkCore.js';
+import { MODES, formatNumber, hasRateEntry, processTimelineEvents } from './pkCore.js';
 import { MODEL_LIST } from './engine/models.js';
 import { simulateSchedule } from './engine/doseLimits.js';
-import { getCurrentLang, initI18n } from './i18n.js';
+import { getCurrentLang, initI18n, t } from './i18n.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
-import { initCaseControls, noteCaseChange, noteTyping } from './case/caseControls.js';
-import { entriesOfRows, rowsOfCase } from './case/caseRows.js';
+import { caseChangeCount, initCaseControls, noteCaseChange, noteTyping } from './case/caseControls.js';
+import { entriesOfRows, rowsOfCase, rowsOnNewTimeline } from './case/caseRows.js';
 import { initChart, refreshChartTheme, setChartMotion, showCurves, showTimelineLabels } from './chart/chartView.js';
 import { resetChartZoom } from './chart/chartZoom.js';
 import { describeChart } from './chart/chartText.js';
@@ -47,11 +47,15 @@ import { initReferenceCase, referenceInfoText } from './case/referenceCase.js';
 import { referenceDatasets } from './chart/referenceCurves.js';
 import { createKeystrokeSchedule } from './workspace/keystrokeSchedule.js';
 import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
+import { initUnitChange } from './workspace/unitChange.js';
+import { convertRowRates } from './engine/rateUnits.js';
 import { initSaveNotice } from './workspace/saveNotice.js';
+import { followCaseChanges, initUndoNotice, showUndoNotice } from './workspace/undoNotice.js';
 import { followMotionPreference } from './workspace/motion.js';
 import { initHelpPanel } from './help/helpPanel.js';
 import { initAboutPanel } from './help/aboutPanel.js';
 import { initTargetPlanner } from './workspace/targetPlanner.js';
+import { initInfusionDialog } from './workspace/infusionDialog.js';
 import { currentTargets, describeTarget, initTargetList, setTargets, showTargets, targetsOfCase } from './workspace/targetList.js';
 import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
 
@@ -107,6 +111,7 @@ function simulateCase() {
     // The ticked models and the unit, for the summary.
     lastSimulation = { weightKg, infusionUnit: readUnit(), models: MODEL_LIST.filter((entry) => schedule.results[entry.field]), marks: schedule.marks };
     noteCaseChange();
+    followCaseChanges();
 }
 
 // The views of the last simulation, in the order the eye meets them. Says
@@ -116,10 +121,10 @@ function showSimulation({ keystrokes }) {
     showWeightWarning(lastSimulation.weightKg);
     showTargets(pkChart, timelineInputs);
     const { timeline } = currentSimulationData;
-    const extra = referenceDatasets(timeline, lastSimulation.models);
+    const extra = referenceDatasets(timeline, lastSimulation.models, undefined, currentMode);
     const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes, extra });
     showScheduleStrip(pkChart, timeline, lastSimulation.infusionUnit);
-    describeChart(byId('pkChart'), currentSimulationData, { targets: currentTargets().map(describeTarget), reference: referenceInfoText() });
+    describeChart(byId('pkChart'), currentSimulationData, { targets: currentTargets().map(describeTarget), reference: referenceInfoText(currentMode) });
     updateTimelineGridStyles();
     showDoseMarks(gridFields(), timelineInputs, lastSimulation.marks);
     renderDataTable(currentSimulationData);
@@ -162,7 +167,11 @@ function showMode(mode) {
     showModeButtons(mode);
 }
 
+const RESET_NOTICE_MS = 10000;
+
+// Reset clears at once; what it cleared stays one Undo away, and says so.
 function resetDoses() {
+    const before = caseChangeCount();
     for (const row of timelineInputs) {
         row.bolusMg = 0;
         row.perfRate = null;
@@ -171,11 +180,25 @@ function resetDoses() {
     clearTimelineGrid();
     resetChartZoom(pkChart);
     updateSimulation();
+    if (caseChangeCount() !== before) {
+        showUndoNotice(t('notices.reset'), { shownMs: RESET_NOTICE_MS });
+    }
 }
 
+function minutesText(times) {
+    return times.map((time) => `${formatNumber(time)} min`).join(', ');
+}
+
+// A new resolution keeps every entry whose time is a point of the new
+// timeline, as entered; those that have none are named, one Undo away.
 export function rebuildTimeline() {
+    const { rows, dropped } = rowsOnNewTimeline(timelineInputs, timerMin, timespanCount);
     setTargets([]);
-    replaceTimeline(buildTimelineInputs(timerMin, timespanCount));
+    replaceTimeline(rows);
+    if (dropped.length > 0) {
+        const key = dropped.length === 1 ? 'notices.dropped_one' : 'notices.dropped_many';
+        showUndoNotice(t(key, { count: formatNumber(dropped.length), times: minutesText(dropped) }));
+    }
 }
 
 function replaceTimeline(rows) {
@@ -210,6 +233,32 @@ function commitTimespan(field) {
     const next = readPositiveInt(field, timespanCount, MAX_TIMESPAN_COUNT);
     field.value = formatNumber(next);
     commitResolution(timerMin, next);
+}
+
+// The unit the case on screen was last simulated in: the selector may
+// already show another one while the user is asked what it means for the
+// rates.
+function unitInForce() {
+    return lastSimulation ? lastSimulation.infusionUnit : readUnit();
+}
+
+// The rate a unit change is explained with: the first that gives a dose.
+function firstRate() {
+    const rates = timelineInputs.map((row) => row.perfRate).filter(hasRateEntry);
+    if (rates.length === 0) {
+        return null;
+    }
+    return rates.find((rate) => typeof rate === 'number' && rate > 0) ?? rates[0];
+}
+
+// One recompute, so one undo step whether the rates were converted or not.
+function changeUnit(unit, convert) {
+    const from = unitInForce();
+    if (convert && unit !== from) {
+        timelineInputs.splice(0, timelineInputs.length, ...convertRowRates(timelineInputs, from, unit, readWeight()));
+    }
+    setFieldText('infusionUnitSelect', unit);
+    updateSimulation();
 }
 
 function updateDynamicLabels() {
@@ -332,10 +381,11 @@ function wireRemainingControls() {
         // as the field is left would meet the next field's first keys.
         on(id, 'input', (event) => noteKeystroke(event.target));
     }
-    for (const id of ['infusionUnitSelect', ...MODEL_LIST.map((entry) => entry.checkboxId)]) {
+    for (const id of MODEL_LIST.map((entry) => entry.checkboxId)) {
         on(id, 'input', updateSimulation);
         on(id, 'change', updateSimulation);
     }
+    initUnitChange({ unitInForce, firstRate, weightKg: readWeight, changeUnit });
     on('btnRaz', 'click', resetDoses);
     on('btnExportCSVNav', 'click', triggerExport);
     on('btnExportCSV', 'click', triggerExport);
@@ -367,7 +417,9 @@ async function startApp() {
     initCaseControls({ captureCase, applyCase });
     initTargetList(updateSimulation);
     initTargetPlanner({ captureCase, applyCase });
+    initInfusionDialog({ captureCase, applyCase });
     initSaveNotice();
+    initUndoNotice();
     document.addEventListener('keydown', keystrokeViews.postpone, true);
     document.addEventListener('pointerdown', keystrokeViews.postpone, true);
     initPrintReport(reportState);

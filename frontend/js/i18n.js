@@ -99,6 +99,13 @@ export function translatePageDOM() {
             element.setAttribute('aria-label', text);
         }
     }
+    // Tooltips of controls that show an icon alone.
+    for (const element of document.querySelectorAll('[data-i18n-title]')) {
+        const text = getNestedTranslation(element.getAttribute('data-i18n-title'));
+        if (text) {
+            element.title = text;
+        }
+    }
 }
 
 async function fetchCatalogue(lang) {

@@ -229,7 +229,8 @@ describe('undo and redo', () => {
             await typeInto(page, rateField(2), '1.5');
             const typed = await workspaceView(page);
 
-            await commit(page, '#timerInput', '10');
+            // A 7-minute timeline has no point at 5 or 10 min.
+            await commit(page, '#timerInput', '7');
             assert.equal((await gridState(page)).every((c) => c.bolus === '' && c.rate === ''), true);
             await page.keyboard.press('Control+z');
             assert.deepEqual(await workspaceView(page), typed, 'undo brings the discarded doses back');
@@ -261,6 +262,7 @@ describe('undo and redo', () => {
             // Weight, unit, mode, models and name are steps too.
             await typeInto(page, '#patientWeight', '80');
             await page.selectOption('#infusionUnitSelect', 'mcg_kg_min');
+            await page.click('#btnUnitKeep');
             await page.click('#btnRac');
             await page.click('#chkKamp');
             await typeInto(page, '#patientName', 'Martin');

@@ -129,6 +129,7 @@ describe('high doses', () => {
 
             // In mg/h at 100 kg, 700 mg/h is the same 7 mg/kg/h.
             await page.selectOption('#infusionUnitSelect', 'mg_h');
+            await page.click('#btnUnitConvert');
             await typeInto(page, rateField(1), '700');
             await typeInto(page, '#patientName', 'B');
             assert.deepEqual(await noticeLines(page), ['Infusion rate at 5 min: 7 mg/kg/h, a high rate.']);

@@ -229,8 +229,9 @@ describe('reset', () => {
 
 describe('timeline resolution', () => {
     // [field, typed, how it is committed, field text after, points, last label,
-    // total, doses kept]. A commit that changes neither value keeps the doses;
-    // arrow keys never step a resolution field.
+    // total, doses kept]. A commit that changes neither value keeps the doses,
+    // and so does a new timeline that has points at 5 and 10 min; arrow keys
+    // never step a resolution field.
     const commits = [
         ['#timerInput', '0', 'Enter', '5', 61, "300'", 300, true],
         ['#timerInput', '', 'Tab', '5', 61, "300'", 300, true],
@@ -238,8 +239,8 @@ describe('timeline resolution', () => {
         ['#timerInput', '1.5', 'Enter', '15', 61, "900'", 900, false],
         ['#timerInput', '-3', 'Enter', '3', 61, "180'", 180, false],
         ['#timerInput', '1000', 'Tab', '1000', 61, "60000'", 60000, false],
-        ['#timespanInput', '600', 'Enter', '500', 501, "2500'", 2500, false],
-        ['#timespanInput', '007', 'Enter', '7', 8, "35'", 35, false],
+        ['#timespanInput', '600', 'Enter', '500', 501, "2500'", 2500, true],
+        ['#timespanInput', '007', 'Enter', '7', 8, "35'", 35, true],
         ['#timespanInput', '0', 'Tab', '60', 61, "300'", 300, true],
         ['#timerInput', 'ArrowUp', 'arrow', '5', 61, "300'", 300, true],
         ['#timespanInput', 'ArrowDown', 'arrow', '60', 61, "300'", 300, true],
@@ -265,7 +266,10 @@ describe('timeline resolution', () => {
                 if (kept) {
                     assert.equal(grid[1].bolus, '35');
                     assert.deepEqual([grid[2].rate, grid[2].explicit, grid[3].rate, grid[3].explicit], ['1', true, '1', false]);
-                    assert.deepEqual(chart.datasets, before.datasets);
+                    // The same curves over the points both timelines have.
+                    const common = Math.min(points, before.labels.length);
+                    const shared = (datasets) => datasets.map(({ data, ...look }) => ({ ...look, data: data.slice(0, common) }));
+                    assert.deepEqual(shared(chart.datasets), shared(before.datasets));
                 } else {
                     assert.ok(grid.every((c) => c.bolus === '' && c.rate === '' && !c.explicit), 'doses discarded');
                     assert.ok(chart.datasets.every((d) => d.data.every((v) => v === 0)));

@@ -109,6 +109,8 @@ describe('control table', () => {
             const before = await readRows(page);
             assert.deepEqual(before[2], ['10 min', '-', '1', '174', '46', '162']);
             await page.selectOption('#infusionUnitSelect', 'mg_h');
+            // Asked what the entered rate means in the new unit: its number kept.
+            await page.click('#btnUnitKeep');
             const after = await readRows(page);
             assert.deepEqual(
                 after.map((row) => row[2]),

@@ -22,6 +22,9 @@ let shownText = '';
 let typingField = null;
 let typedInto = null;
 let keptCase = null;
+// How many times the case on screen has changed: what a notice offering to
+// undo one change checks that it is still the last.
+let changeCount = 0;
 
 function byId(id) {
     return document.getElementById(id);
@@ -55,6 +58,10 @@ function keepWorkingCase(record) {
     keepInShell(text);
 }
 
+export function caseChangeCount() {
+    return changeCount;
+}
+
 /** Called by a text field's keystroke handler before it recomputes. */
 export function noteTyping(field) {
     typedInto = isTextField(field) ? field : null;
@@ -76,6 +83,7 @@ export function noteCaseChange() {
         recordStep(history, shownCase);
     }
     typingField = typing;
+    changeCount += 1;
     shownCase = current;
     shownText = text;
     keepWorkingCase(current);
@@ -88,6 +96,7 @@ export function noteCaseChange() {
 // as a new step of its own.
 function showWithoutStep(record) {
     typingField = null;
+    changeCount += 1;
     shownCase = record;
     shownText = JSON.stringify(record);
     workspace.applyCase(record);
@@ -257,8 +266,9 @@ function handleShortcut(event) {
         return;
     }
     const key = event.key.toLowerCase();
-    // A dialog with text fields keeps Ctrl+Z for its own fields.
-    const inCalculator = Boolean(event.target && event.target.closest && event.target.closest('#modalCalc, #targetPlanner'));
+    // A dialog with text fields keeps Ctrl+Z for its own fields; the unit
+    // question is answered before the case changes again.
+    const inCalculator = Boolean(event.target && event.target.closest && event.target.closest('#modalCalc, #targetPlanner, #infusionDialog, #unitChangeDialog'));
     let action = null;
     if (key === 'z' && !inCalculator) {
         action = event.shiftKey ? redoCase : undoCase;

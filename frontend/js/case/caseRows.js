@@ -37,3 +37,29 @@ export function entriesOfRows(rows) {
     });
     return entries;
 }
+
+/**
+ * The rows of a new timeline (`interval`, `count`) with every entry of
+ * `rows` whose time is one of its points, as entered. Gives { rows, dropped }:
+ * the times of the entries that had no point, in order.
+ */
+export function rowsOnNewTimeline(rows, interval, count) {
+    const next = rowsOfCase({ interval, count, entries: [] });
+    const byTime = new Map(next.map((row) => [row.time, row]));
+    const dropped = [];
+    for (const row of rows) {
+        const hasBolus = typeof row.bolusMg === 'number' && row.bolusMg !== 0;
+        const hasRate = hasRateEntry(row.perfRate);
+        if (!hasBolus && !hasRate) {
+            continue;
+        }
+        const target = byTime.get(row.time);
+        if (!target) {
+            dropped.push(row.time);
+            continue;
+        }
+        target.bolusMg = row.bolusMg;
+        target.perfRate = hasRate ? row.perfRate : null;
+    }
+    return { rows: next, dropped };
+}

@@ -43,7 +43,7 @@ export function activeReference() {
  * worked out once.
  */
 export function referenceSummary(models, mode) {
-    showReferenceState();
+    showReferenceState(mode);
     if (!reference) {
         return null;
     }
@@ -60,21 +60,41 @@ function byId(id) {
     return document.getElementById(id);
 }
 
+const MODE_KEYS = Object.freeze({ ESKETAMINE: 'summary.mode_esketamine', RACEMIQUE: 'summary.mode_racemic' });
+
+// The mode the workspace shows: the reference's line follows each recompute.
+let modeInForce = null;
+
+/**
+ * The reference's drug form in words when it is not `mode` (the one in
+ * force); null when they agree or either is unknown.
+ */
+export function referenceModeName(ref, mode) {
+    const own = ref && ref.record ? ref.record.mode : null;
+    if (!mode || !MODE_KEYS[own] || own === mode) {
+        return null;
+    }
+    return t(MODE_KEYS[own]);
+}
+
 /** Which case the reference is, in the language in force; null when none. */
-export function referenceInfoText() {
+export function referenceInfoText(mode = modeInForce) {
     if (!reference) {
         return null;
     }
     const { record } = reference;
-    return t('summary.reference_info', {
+    const info = t('summary.reference_info', {
         name: record.patientName.trim() || '-',
         weight: String(reference.weightKg),
         total: String(record.interval * record.count),
     });
+    const otherMode = referenceModeName(reference, mode);
+    return otherMode ? `${info} ${t('summary.reference_mode', { mode: otherMode })}` : info;
 }
 
 /** The reference's line above the summary and the state of its buttons. */
-export function showReferenceState() {
+export function showReferenceState(mode = modeInForce) {
+    modeInForce = mode;
     const clear = byId('btnClearReference');
     if (clear) {
         clear.disabled = !reference;
@@ -85,7 +105,7 @@ export function showReferenceState() {
     }
     info.classList.toggle('hidden', !reference);
     if (reference) {
-        const text = referenceInfoText();
+        const text = referenceInfoText(mode);
         if (info.textContent !== text) {
             info.textContent = text;
         }

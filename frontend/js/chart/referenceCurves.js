@@ -5,7 +5,7 @@
 // and length need not match; past its last point it decays undosed.
 
 import { modelCurve, curveValuesAt } from '../engine/caseSummary.js';
-import { activeReference } from '../case/referenceCase.js';
+import { activeReference, referenceModeName } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
 
 export const REFERENCE_DASH = Object.freeze([6, 4]);
@@ -42,13 +42,18 @@ function sameTimes(a, b) {
  * events on screen), for the ticked `models` (model list entries); none
  * without a reference.
  */
-export function referenceDatasets(timeline, models, reference = activeReference()) {
+export function referenceDatasets(timeline, models, reference = activeReference(), mode = null) {
     const times = timeline.map((event) => event.time);
     if (!reference) {
         lastMade = null;
         return [];
     }
-    const labels = models.map((entry) => t('summary.legend_reference', { name: entry.model.name }));
+    // A reference of the other drug form says so: its curves are the same
+    // doses, but the bands behind them are not the ones it was planned on.
+    const otherMode = referenceModeName(reference, mode);
+    const labels = models.map((entry) =>
+        otherMode ? t('summary.legend_reference_mode', { name: entry.model.name, mode: otherMode }) : t('summary.legend_reference', { name: entry.model.name }),
+    );
     if (
         lastMade &&
         lastMade.reference === reference &&

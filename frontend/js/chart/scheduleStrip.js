@@ -6,6 +6,7 @@
 // its first frame on, without animation. The same drawing serves the printed
 // report.
 import { formatNumber } from '../pkCore.js';
+import { t } from '../i18n.js';
 
 export const STRIP_HEIGHT = 56;
 const LABEL_BAND = 14;
@@ -175,6 +176,59 @@ export const scheduleStripPlugin = Object.freeze({
     },
 });
 
+// ---------------------------------------------------------------- under the pointer
+
+// How near a point, in its fraction of an interval, the pointer names its bolus.
+const BOLUS_REACH = 0.25;
+
+/**
+ * What the strip says under the pointer at the axis value `value` (a point's
+ * index, fractional between points): the bolus of a point it is near, and
+ * the rate of the interval it is over, named by its ends as it acts (the
+ * rate in force at the interval's end point). Empty where nothing is given.
+ */
+export function stripHoverText(timeline, unit, value) {
+    if (!timeline || timeline.length === 0 || !Number.isFinite(value)) {
+        return '';
+    }
+    const lines = [];
+    const nearest = Math.round(value);
+    const point = timeline[nearest];
+    if (point && Math.abs(value - nearest) <= BOLUS_REACH && point.bolusMg > 0) {
+        lines.push(t('intervals.strip_bolus', { dose: formatNumber(point.bolusMg), time: formatNumber(point.time) }));
+    }
+    const end = Math.ceil(value);
+    if (end >= 1 && end < timeline.length && timeline[end].infusionRate > 0) {
+        lines.push(
+            t('intervals.strip_rate', {
+                rate: formatNumber(timeline[end].infusionRate),
+                unit: t(`units.${unit}`),
+                from: formatNumber(timeline[end - 1].time),
+                to: formatNumber(timeline[end].time),
+            }),
+        );
+    }
+    return lines.join('\n');
+}
+
+function followPointer(chart, strip, event) {
+    const { x } = chart.scales;
+    if (!x) {
+        return;
+    }
+    const offset = event.clientX - strip.canvas.getBoundingClientRect().left;
+    // The category axis rounds a pixel to its nearest point; the interval
+    // under the pointer needs the fraction, the points being evenly spaced.
+    const first = x.getPixelForValue(0);
+    const step = x.getPixelForValue(1) - first;
+    const inside = offset >= chart.chartArea.left && offset <= chart.chartArea.right && step > 0;
+    const value = inside ? (offset - first) / step : NaN;
+    const text = stripHoverText(strip.timeline, strip.unit, value);
+    if (strip.canvas.title !== text) {
+        strip.canvas.title = text;
+    }
+}
+
 let registered = false;
 
 /** Gives `chart` its strip on `canvas`. */
@@ -186,7 +240,9 @@ export function attachScheduleStrip(chart, canvas, ChartClass = typeof Chart ===
         ChartClass.register(scheduleStripPlugin);
         registered = true;
     }
-    strips.set(chart, { canvas, timeline: [], unit: 'mg_kg_h', key: '' });
+    const strip = { canvas, timeline: [], unit: 'mg_kg_h', key: '' };
+    strips.set(chart, strip);
+    canvas.addEventListener('pointermove', (event) => followPointer(chart, strip, event));
 }
 
 /** Shows the schedule of the last simulation; the chart has been drawn. */

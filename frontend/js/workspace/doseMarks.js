@@ -46,11 +46,17 @@ function markField(field, state, message) {
     } else {
         field.removeAttribute('aria-invalid');
     }
-    if (message) {
-        field.title = message;
-        field.setAttribute('aria-describedby', NOTICE_ID);
+    // A rate field's tooltip names the interval it acts over, a mark or not.
+    const interval = field.dataset.interval || '';
+    const tooltip = [message, interval].filter(Boolean).join('\n');
+    if (tooltip) {
+        field.title = tooltip;
     } else {
         field.removeAttribute('title');
+    }
+    if (message) {
+        field.setAttribute('aria-describedby', NOTICE_ID);
+    } else {
         field.removeAttribute('aria-describedby');
     }
     shownMarks.set(field, { state, message });

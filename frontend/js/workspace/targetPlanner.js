@@ -7,6 +7,7 @@
 import { formatNumber, readDecimalText, weightOrDefault } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { planToTarget } from '../engine/targetPlan.js';
+import { SHORT_UNIT_NAMES } from '../engine/rateUnits.js';
 import { MAX_TARGET_NG_ML, isValidTarget } from '../case/caseFile.js';
 import { entriesOfRows, rowsOfCase } from '../case/caseRows.js';
 import { t } from '../i18n.js';
@@ -15,6 +16,10 @@ import { isModelSelected } from './controls.js';
 import { currentTargets, showPlanNotice, withTarget } from './targetList.js';
 
 const UNIT_KEYS = ['mg_kg_h', 'mcg_kg_min', 'mg_h'];
+
+// The model, range and maximum rate of the last plan applied in this run:
+// the next opening starts from them, as far as they fit the case on screen.
+let lastPlan = null;
 
 function byId(id) {
     return document.getElementById(id);
@@ -106,6 +111,24 @@ function fieldValue(id) {
     return field ? field.value : '';
 }
 
+// The last plan's choices, where they still fit: its model, its range if
+// both ends are points of this timeline, its maximum rate if the unit is the
+// same.
+function showLastPlan(last, record, unit) {
+    if (!last) {
+        return;
+    }
+    const select = byId('planModel');
+    if ([...select.options].some((option) => option.value === last.model)) {
+        select.value = last.model;
+    }
+    if (isValidTarget({ model: last.model, target: 1, from: last.from, to: last.to }, record.interval, record.count)) {
+        byId('planFrom').value = formatNumber(last.from);
+        byId('planTo').value = formatNumber(last.to);
+    }
+    byId('planMaxRate').value = last.unit === unit ? last.maxRate : '';
+}
+
 /**
  * Wires the dialog, its toolbar button and Ctrl+T. `workspace` has
  * captureCase() and applyCase(record), the controller's own.
@@ -127,7 +150,8 @@ export function initTargetPlanner(workspace) {
             byId('planFrom').value = '0';
             byId('planTo').value = formatNumber(record.interval * record.count);
             const unit = UNIT_KEYS.includes(record.infusionUnit) ? record.infusionUnit : UNIT_KEYS[0];
-            byId('planMaxRateLabel').textContent = t('plan.max_rate', { unit: t(`units.${unit}`) });
+            byId('planMaxRateLabel').textContent = t('plan.max_rate', { unit: SHORT_UNIT_NAMES[unit] });
+            showLastPlan(lastPlan, record, unit);
             showError(null);
             return targetField;
         },
@@ -152,6 +176,7 @@ export function initTargetPlanner(workspace) {
             return;
         }
         const planned = planCase(record, request, currentTargets());
+        lastPlan = { model: texts.model, from: request.segment.from, to: request.segment.to, maxRate: texts.maxRate, unit: record.infusionUnit };
         dialog.close();
         workspace.applyCase(planned.record);
         showPlanNotice(request.segment, planned.spans);

@@ -79,11 +79,34 @@ export function renderTimelineGrid(rows) {
         grid.rateFields.push(rateField);
     });
     nameGridFields(gridFields(), rows);
+    describeRateIntervals(grid.rateFields, rows);
     container.replaceChildren(fragment);
     grid.bolusTexts = grid.bolusFields.map(() => '');
     grid.rateTexts = grid.rateFields.map(() => '');
     grid.rateExplicit = grid.rateFields.map(() => false);
     updateTimelineGridStyles();
+}
+
+/**
+ * What a rate at each point acts over: the interval that ends at that point,
+ * from the previous one on; the first point carries its rate on to the next
+ * and acts over none. Said by every rate field, entered or carried, to the
+ * pointer and to assistive technology alike.
+ */
+export function rateIntervalText(rows, index) {
+    if (index <= 0 || !rows[index - 1]) {
+        return t('intervals.first');
+    }
+    return t('intervals.acts', { from: formatNumber(rows[index - 1].time), to: formatNumber(rows[index].time) });
+}
+
+function describeRateIntervals(fields, rows) {
+    fields.forEach((field, index) => {
+        const text = rateIntervalText(rows, index);
+        field.dataset.interval = text;
+        field.title = text;
+        field.setAttribute('aria-description', text);
+    });
 }
 
 /** Empties every field: the rows have just been cleared. */
