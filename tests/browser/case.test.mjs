@@ -109,7 +109,7 @@ describe('case files', () => {
             await first.page.keyboard.press('Control+s');
             await first.page.waitForFunction(() => window.__saved.length === 1);
             const { options, text } = await first.page.evaluate(() => window.__saved[0]);
-            assert.match(options.suggestedName, /^zavrek_chambre_12_b_\d{4}(_\d{2}){5}\.zavrek$/);
+            assert.match(options.suggestedName, /^zavrek_chambre_12_b_\d{4}-\d{2}-\d{2}_\d{4}\.zavrek$/);
             assert.deepEqual(options.types, [{ description: 'Cas Zavrek', accept: { 'application/json': ['.zavrek'] } }]);
             const document = JSON.parse(text);
             assert.equal(document.format, 'zavrek-case');

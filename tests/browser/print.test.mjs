@@ -135,10 +135,12 @@ async function platformFonts(page, selectors) {
 const TABLE_HEADERS_FR = ['Temps', 'Bolus (mg)', 'Perf. Active', 'Domino (ng/mL)', 'Clements (ng/mL)', 'Kamp (ng/mL)'];
 const SCHEDULE_FR = [
     ['0 min', '35', '-'],
-    ['5 min', '-', '0.5', 'mg / kg / h'],
-    ['15 min', '10', '0.25', 'mg / kg / h'],
-    ['60 min', '-', '0', 'mg / kg / h'],
+    ['0–10 min', '-', '0.5', 'mg / kg / h'],
+    ['10–55 min', '-', '0.25', 'mg / kg / h'],
+    ['15 min', '10', '-'],
 ];
+// A schedule line: a bolus at its minute, or the interval a rate acts over.
+const SCHEDULE_LINE = /^\s*\d+(–\d+)? min\s/gm;
 
 async function checkReport(file, { rows, pages }) {
     assert.equal(await pdfPages(file), pages, 'pages');
@@ -152,8 +154,9 @@ async function checkReport(file, { rows, pages }) {
     assert.match(first, /Forme du médicament:\s+ESKETAMINE/);
     assert.match(first, lineOf(['Temps', 'Bolus (mg)', 'Débit', 'Unité']));
     for (const line of SCHEDULE_FR) assert.match(first, lineOf(line), line.join(' '));
-    // Only the points with an entry: four schedule lines, no table row yet.
-    assert.equal((first.match(/^\s*\d+ min\s/gm) || []).length, SCHEDULE_FR.length);
+    // Only the boluses and the intervals rates act over: four schedule lines,
+    // the stop ending the second rate's, no table row yet.
+    assert.equal((first.match(SCHEDULE_LINE) || []).length, SCHEDULE_FR.length);
     assert.ok(colouredShare(await firstPageRaster(file)) > 0.05, 'the chart is drawn on the first page');
 
     // The table: every row once, in order, its header on every page it spans.
@@ -253,6 +256,10 @@ describe('printed report', () => {
             const entries = await page.evaluate(() =>
                 [...document.querySelectorAll('#timelineGrid [data-field="perfRate"]')].filter((field) => field.value.trim() !== '').length,
             );
+            // A planned 0 stops the rate before it and has no line of its own.
+            const running = await page.evaluate(() =>
+                [...document.querySelectorAll('#timelineGrid [data-field="perfRate"]')].filter((field) => field.value.trim() !== '' && Number.parseFloat(field.value) !== 0).length,
+            );
             assert.ok(entries > 55, `${entries} rates entered`);
             await page.keyboard.press('Control+p');
             for (const format of ['A4', 'Letter']) {
@@ -265,11 +272,11 @@ describe('printed report', () => {
                 let scheduleLines = 0;
                 for (const text of texts.slice(0, tableStart)) {
                     assert.match(text, lineOf(['Temps', 'Bolus (mg)', 'Débit', 'Unité']), 'the schedule\'s headers on each of its pages');
-                    scheduleLines += (text.match(/^\s*\d+ min\s/gm) || []).length;
+                    scheduleLines += (text.match(SCHEDULE_LINE) || []).length;
                 }
-                // Every point with an entry once: the rates, and the loading
-                // bolus at 0 min where no rate is entered.
-                assert.ok(scheduleLines === entries || scheduleLines === entries + 1, `${format}: ${scheduleLines} schedule lines for ${entries} rates`);
+                // Every rate that runs once, as its interval, and the loading
+                // bolus at 0 min.
+                assert.ok(scheduleLines === running || scheduleLines === running + 1, `${format}: ${scheduleLines} schedule lines for ${running} running rates`);
                 assert.doesNotMatch(texts[tableStart], lineOf(['Temps', 'Bolus (mg)', 'Débit', 'Unité']));
                 await checkFiling(file, { pages, ...FILING.fr, name: 'Réveil Été', weight: '70 kg' });
             }

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { MAX_CASE_FILE_BYTES, parseCaseText, serializeCase } from '../../frontend/js/case/caseFile.js';
+import { MAX_CASE_FILE_BYTES, caseFileTimestamp, parseCaseText, serializeCase } from '../../frontend/js/case/caseFile.js';
 import { createHistory, recordStep, stepBack, stepForward } from '../../frontend/js/case/caseHistory.js';
 
 const CASE = Object.freeze({
@@ -118,6 +118,18 @@ describe('case file', () => {
         const padded = fileWith({ padding: 'x'.repeat(MAX_CASE_FILE_BYTES) });
         assert.deepEqual(parseCaseText(padded), { error: 'too_large' });
         assert.deepEqual(parseCaseText('{}', MAX_CASE_FILE_BYTES + 1), { error: 'too_large' });
+    });
+});
+
+describe('case file name', () => {
+    test('takes the local date as year-month-day, then hours and minutes', () => {
+        for (const [date, stamp] of [
+            [new Date(2027, 0, 2, 9, 30, 59), '2027-01-02_0930'],
+            [new Date(2026, 11, 31, 23, 5, 0), '2026-12-31_2305'],
+            [new Date(2027, 9, 10, 0, 0, 0), '2027-10-10_0000'],
+        ]) {
+            assert.equal(caseFileTimestamp(date), stamp);
+        }
     });
 });
 

@@ -13,15 +13,24 @@ function rows(count, interval, entries) {
 }
 
 describe('dosing schedule', () => {
-    test('lists only points with an explicit bolus or rate, rates as entered', () => {
+    test('lists each bolus at its minute and each rate as the interval it acts over, a stop ending the one before', () => {
         const timeline = processTimelineEvents(
             rows(6, 5, { 0: { bolusMg: 35 }, 1: { perfRate: 0.5 }, 3: { bolusMg: 10, perfRate: 0.25 }, 5: { perfRate: 0 } }),
         );
         assert.deepEqual(buildScheduleRows(timeline), [
             { time: '0 min', bolus: '35', rate: '-', hasRate: false },
-            { time: '5 min', bolus: '-', rate: '0.5', hasRate: true },
-            { time: '15 min', bolus: '10', rate: '0.25', hasRate: true },
-            { time: '25 min', bolus: '-', rate: '0', hasRate: true },
+            { time: '0–10 min', bolus: '-', rate: '0.5', hasRate: true },
+            { time: '10–20 min', bolus: '-', rate: '0.25', hasRate: true },
+            { time: '15 min', bolus: '10', rate: '-', hasRate: false },
+        ]);
+    });
+
+    test('a rate never stopped runs to the last point; one at the first point overtaken at the next acts over nothing', () => {
+        assert.deepEqual(buildScheduleRows(processTimelineEvents(rows(4, 5, { 0: { perfRate: 2 }, 1: { perfRate: 3 } }))), [
+            { time: '0–20 min', bolus: '-', rate: '3', hasRate: true },
+        ]);
+        assert.deepEqual(buildScheduleRows(processTimelineEvents(rows(4, 5, { 0: { perfRate: 2 }, 3: { perfRate: 0 } }))), [
+            { time: '0–10 min', bolus: '-', rate: '2', hasRate: true },
         ]);
     });
 

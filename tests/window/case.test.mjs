@@ -131,7 +131,7 @@ test('Ctrl+S saves the case through the native dialog', async (t) => {
     const dialog = await waitFor('the save dialog', async () => (await windowsOf(app.pid)).find((id) => id !== window));
     await pressKeys(dialog, 'Return');
     const saved = await waitFor('the case file', async () => readdirSync(profile.downloads).find((name) => name.endsWith('.zavrek')));
-    assert.match(saved, /^zavrek_lit_4_\d{4}(_\d{2}){5}\.zavrek$/);
+    assert.match(saved, /^zavrek_lit_4_\d{4}-\d{2}-\d{2}_\d{4}\.zavrek$/);
     // The save says so on screen, naming the file.
     const notice = await waitFor('the save notice', async () =>
         (await visible(page, 'saveNotice')) ? page.evaluate("document.getElementById('saveNoticeText').textContent") : undefined,

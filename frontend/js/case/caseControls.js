@@ -4,9 +4,9 @@
 // The controller hands over two operations, capturing the case on screen and
 // showing a case record, and tells this module after every recompute.
 import { t } from '../i18n.js';
-import { buildFileName, getFormattedTimestamp } from '../csvExport.js';
+import { buildFileName } from '../csvExport.js';
 import { saveFile } from './fileSave.js';
-import { CASE_FILE_TYPE, MAX_CASE_FILE_BYTES, parseCaseText, serializeCase } from './caseFile.js';
+import { CASE_FILE_TYPE, MAX_CASE_FILE_BYTES, caseFileTimestamp, parseCaseText, serializeCase } from './caseFile.js';
 import { createHistory, recordStep, stepBack, stepForward } from './caseHistory.js';
 import { keepInShell, readKeptByShell, readStored, writeStored } from './storage.js';
 
@@ -144,7 +144,7 @@ export async function saveCase() {
     }
     const record = workspace.captureCase();
     const text = serializeCase(record);
-    const fileName = buildFileName(record.patientName, getFormattedTimestamp(), CASE_FILE_TYPE.extension);
+    const fileName = buildFileName(record.patientName, caseFileTimestamp(), CASE_FILE_TYPE.extension);
     await saveFile(text, fileName, caseFileType());
 }
 

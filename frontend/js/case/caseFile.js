@@ -23,6 +23,14 @@ export const MAX_TARGETS = 100;
 export const MAX_TARGET_NG_ML = 100000;
 export const CASE_FILE_TYPE = Object.freeze({ description: 'Zavrek', mime: 'application/json', extension: '.zavrek' });
 
+// A case file's name sorts by date among a clinician's files: the local date
+// as year-month-day, then hours and minutes (zavrek_name_2027-01-02_0930.zavrek).
+export function caseFileTimestamp(date = new Date()) {
+    const two = (value) => String(value).padStart(2, '0');
+    const day = [String(date.getFullYear()).padStart(4, '0'), two(date.getMonth() + 1), two(date.getDate())].join('-');
+    return `${day}_${two(date.getHours())}${two(date.getMinutes())}`;
+}
+
 const UNITS = Object.values(INFUSION_UNITS);
 const MODE_VALUES = Object.values(MODES);
 

@@ -30,28 +30,37 @@ export function formatPrintDate(date, lang) {
 }
 
 /**
- * The points that carry an explicit bolus or rate, as the texts of the
- * schedule: time, bolus, rate, and whether a rate was entered there (the unit
- * is shown only then).
+ * The schedule as it runs, for paper: each bolus at its own minute, and each
+ * rate entered as the interval it acts over, from the start of the interval
+ * ending at its point to the next entry (a rate acts over the interval that
+ * ends where it is entered, and is carried on). A stop is the end of the
+ * interval before it, so an entered 0 has no line of its own. The unit is
+ * shown only on the lines that carry a rate.
  */
 export function buildScheduleRows(timeline) {
-    const rows = [];
-    for (const event of timeline || []) {
-        if (!event) {
-            continue;
+    const events = Array.isArray(timeline) ? timeline.filter((event) => event && typeof event.time === 'number') : [];
+    const lines = [];
+    events.forEach((event, index) => {
+        if (typeof event.bolusMg === 'number' && event.bolusMg !== 0) {
+            lines.push({ start: event.time, order: 0, time: `${formatNumber(event.time)} min`, bolus: formatNumber(event.bolusMg), rate: NO_VALUE, hasRate: false });
         }
-        const hasBolus = typeof event.bolusMg === 'number' && event.bolusMg !== 0;
-        if (!hasBolus && !event.isExplicit) {
-            continue;
+        if (!event.isExplicit || typeof event.infusionRate !== 'number' || event.infusionRate === 0) {
+            return;
         }
-        rows.push({
-            time: `${formatNumber(event.time)} min`,
-            bolus: hasBolus ? formatNumber(event.bolusMg) : NO_VALUE,
-            rate: event.isExplicit ? formatNumber(event.infusionRate) : NO_VALUE,
-            hasRate: Boolean(event.isExplicit),
-        });
-    }
-    return rows;
+        const from = events[Math.max(index - 1, 0)].time;
+        let last = index;
+        while (last + 1 < events.length && !events[last + 1].isExplicit) {
+            last++;
+        }
+        const to = events[last].time;
+        // A rate at the first point overtaken by one at the next acts over nothing.
+        if (to <= from) {
+            return;
+        }
+        lines.push({ start: from, order: 1, time: `${formatNumber(from)}–${formatNumber(to)} min`, bolus: NO_VALUE, rate: formatNumber(event.infusionRate), hasRate: true });
+    });
+    lines.sort((a, b) => a.start - b.start || a.order - b.order);
+    return lines.map(({ time, bolus, rate, hasRate }) => ({ time, bolus, rate, hasRate }));
 }
 
 function cpText(series, index) {
