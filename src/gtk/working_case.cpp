@@ -7,6 +7,7 @@
 #include "shell/file_writing.hpp"
 
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 namespace zavrek::gtk {
@@ -81,25 +82,35 @@ void WorkingCase::keep(std::string text) {
     }
 }
 
+namespace {
+
+struct CaseWrite {
+    std::string bytes;
+    std::filesystem::path file;
+};
+
+bool write_case(const CaseWrite& job) {
+    // Private, as the web view's own storage folder is.
+    g_mkdir_with_parents(job.file.parent_path().c_str(), 0700);
+    return shell::replace_file_contents(job.file, job.bytes, 0600).outcome ==
+           shell::FileWrite::Outcome::written;
+}
+
+} // namespace
+
 void WorkingCase::write_next() {
     if (!unwritten_) {
         writing_ = false;
         return;
     }
     writing_ = true;
-    auto bytes = std::make_shared<std::string>(std::move(*unwritten_));
+    CaseWrite job{.bytes = std::move(*unwritten_), .file = file_};
     unwritten_.reset();
-    in_background(
-        [bytes, file = file_] {
-            // Private, as the web view's own storage folder is.
-            g_mkdir_with_parents(file.parent_path().c_str(), 0700);
-            shell::replace_file_contents(file, *bytes, 0600);
-        },
-        [alive = alive_] {
-            if (*alive != nullptr) {
-                (*alive)->write_next();
-            }
-        });
+    in_background(std::move(job), write_case, std::function<void(bool)>([alive = alive_](bool) {
+                      if (*alive != nullptr) {
+                          (*alive)->write_next();
+                      }
+                  }));
 }
 
 // The page script, called with the case in base64, replaces the one given
