@@ -6,7 +6,7 @@
 import { t } from '../i18n.js';
 import { buildFileName, getFormattedTimestamp } from '../csvExport.js';
 import { saveFile } from './fileSave.js';
-import { CASE_FILE_TYPE, MAX_CASE_FILE_BYTES, parseCaseText, serializeCase } from './caseFile.js';
+import { CASE_FILE_TYPE, MAX_CASE_FILE_BYTES, parseCaseText, savedWeightText, serializeCase } from './caseFile.js';
 import { createHistory, recordStep, stepBack, stepForward } from './caseHistory.js';
 import { keepInShell, readKeptByShell, readStored, writeStored } from './storage.js';
 
@@ -134,7 +134,7 @@ export async function saveCase() {
         return;
     }
     const record = workspace.captureCase();
-    const text = serializeCase(record);
+    const text = serializeCase({ ...record, weightText: savedWeightText(record.weightText) });
     const fileName = buildFileName(record.patientName, getFormattedTimestamp(), CASE_FILE_TYPE.extension);
     await saveFile(text, fileName, caseFileType());
 }
@@ -156,7 +156,7 @@ export async function readCaseRecord(file) {
         showNotice('unreadable');
         return null;
     }
-    const result = parseCaseText(text, file.size);
+    const result = parseCaseText(text, file.size, { strictWeight: true });
     if (result.error) {
         showNotice(result.error);
         return null;
@@ -198,7 +198,8 @@ export async function pickCaseFile(inputId) {
         return await handle.getFile();
     } catch (err) {
         if (!err || err.name !== 'AbortError') {
-            showNotice('unreadable');
+            // The desktop's picker reads no file over 8 MiB and says so.
+            showNotice(err && err.tooLarge === true ? 'too_large' : 'unreadable');
         }
         return null;
     }
