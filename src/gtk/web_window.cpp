@@ -1,6 +1,7 @@
 // The GTK 4 / WebKitGTK 6 backend of the platform seam.
 #include "platform/web_window.hpp"
 
+#include "gtk/bridge.hpp"
 #include "gtk/contrast.hpp"
 #include "gtk/downloads.hpp"
 #include "gtk/file_pickers.hpp"
@@ -41,6 +42,7 @@ struct Shell {
     gtk::FramePool frame_pool{}; // while the window is realized
     guint frame_pool_timer = 0;
     gtk::FilePickers picker{};
+    shell::Services services{}; // behind the page's bridge
     std::unique_ptr<gtk::WorkingCase> working_case{};
     bool document_loaded = false;
     bool document_shown_once = false;
@@ -256,10 +258,12 @@ WebKitWebView* make_view(Shell& shell) {
     tell_page_how_it_draws(shell.rendering, content.get(), options.origin);
     gtk::offer_contrast_preference(content.get(), options.origin);
     gtk::offer_input_order(content.get(), options.origin);
+    gtk::carry_bridge(content.get(), options.origin, &shell.services);
     shell.working_case = std::make_unique<gtk::WorkingCase>(
         content.get(), options.origin,
         std::filesystem::path(user_folder(g_get_user_data_dir(), options.app_id)) /
-            "working-case.json");
+            "working-case.json",
+        shell.services);
 
     const auto settings = gtk::adopt(webkit_settings_new());
     gtk::apply_to_settings(shell.rendering, settings.get());

@@ -1,17 +1,15 @@
-// The working case kept in a file of the program's own, beside the web
-// view's storage: the page hands every change over as it happens, a worker
-// writes it (atomically, newest last), and the next start hands it back to the
-// page, so that a crash loses at most the change of the last few
-// milliseconds rather than the web view's last second of storage.
+// The kept working case (shell/working_case.hpp) in the GTK backend: its page
+// script as a WebKit user script, its writes on GIO's worker threads.
 #pragma once
 
 #include "gtk/gobject_ptr.hpp"
+#include "shell/bridge.hpp"
+#include "shell/working_case.hpp"
 
 #include <webkit/webkit.h>
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace zavrek::gtk {
@@ -22,8 +20,10 @@ class WorkingCase {
   public:
     // Keeps the case in `file`, whose folder is made when first needed, for
     // documents of `origin` shown with `manager`, which must outlive this.
-    // Reads what an earlier run kept, before the first document starts.
-    WorkingCase(WebKitUserContentManager* manager, std::string origin, std::filesystem::path file);
+    // Reads what an earlier run kept, before the first document starts, and
+    // adds the "keepCase" service to `services`.
+    WorkingCase(WebKitUserContentManager* manager, std::string origin, std::filesystem::path file,
+                shell::Services& services);
     WorkingCase(const WorkingCase&) = delete;
     WorkingCase& operator=(const WorkingCase&) = delete;
     ~WorkingCase();
@@ -38,21 +38,12 @@ class WorkingCase {
     void write_latest_now();
 
   private:
-    static void on_message(WebKitUserContentManager*, JSCValue* message, gpointer self);
-    void keep(std::string text);
-    void write_next();
     void offer(const std::string& text);
 
     WebKitUserContentManager* manager_; // a reference of its own
     std::string origin_;
-    std::filesystem::path file_;
+    std::shared_ptr<shell::WorkingCase> kept_;
     UserScriptPtr script_;
-    gulong handler_ = 0;
-    std::string latest_;                   // the newest case the page handed over
-    std::optional<std::string> unwritten_; // newer than what is being written
-    bool writing_ = false;
-    // Cleared when this object goes, for a write that ends after it.
-    std::shared_ptr<WorkingCase*> alive_;
 };
 
 } // namespace zavrek::gtk

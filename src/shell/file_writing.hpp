@@ -2,6 +2,9 @@
 // half-written file behind and never changes what kind of file it is: the
 // bytes go to a new file beside the target, reach the disk, and only then
 // take the target's place, with the target's permissions and owner.
+//
+// One interface, two implementations: file_writing_posix.cpp and
+// file_writing_win32.cpp (ReplaceFileW / MoveFileExW, written through).
 #pragma once
 
 #include <filesystem>
@@ -27,5 +30,9 @@ struct FileWrite {
 // at any step leaves the old file untouched.
 FileWrite replace_file_contents(const std::filesystem::path& path, std::string_view bytes,
                                 unsigned new_file_mode = 0666);
+
+// Makes `folder` and the folders above it that are missing, each readable by
+// this user alone where the system has such modes. Returns whether it exists.
+bool make_private_folder(const std::filesystem::path& folder);
 
 } // namespace zavrek::shell

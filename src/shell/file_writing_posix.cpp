@@ -152,4 +152,18 @@ FileWrite replace_file_contents(const fs::path& path, std::string_view bytes,
     return {.outcome = FileWrite::Outcome::written, .message = {}};
 }
 
+bool make_private_folder(const fs::path& folder) {
+    if (folder.empty()) {
+        return true;
+    }
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0) {
+        return S_ISDIR(status.st_mode);
+    }
+    if (folder.has_relative_path() && folder.parent_path() != folder) {
+        make_private_folder(folder.parent_path());
+    }
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 } // namespace zavrek::shell

@@ -1,0 +1,48 @@
+// window.zavrekWorkingCase for documents of the private origin: the working
+// case the native side kept in a file of its own, as it was when the document
+// started (`kept`, or null), and `keep(text)`, which has it written there at
+// once and resolves to the write's outcome once it has ended (the shell's
+// reply, parsed: {written: true} or {written: false, reason, message}; null
+// when no reply came). The web view's own storage reaches the disk about a
+// second after a change, so a crash in that second would lose it; this copy
+// is on disk within milliseconds. The native side calls this function with
+// the kept case's bytes in base64 ('' when there is none), after the bridge
+// script has defined window.zavrekShell.
+(keptBase64) => {
+    'use strict';
+    const shell = window.zavrekShell;
+    if (!shell || 'zavrekWorkingCase' in window) {
+        return;
+    }
+    const decode = (base64) => {
+        if (base64 === '') {
+            return null;
+        }
+        try {
+            const binary = atob(base64);
+            const bytes = Uint8Array.from(binary, (character) => character.charCodeAt(0));
+            return new TextDecoder('utf-8', {fatal : true}).decode(bytes);
+        } catch {
+            return null;
+        }
+    };
+    const readReply = (reply) => {
+        try {
+            return reply === null ? null : JSON.parse(reply);
+        } catch {
+            return null;
+        }
+    };
+    const kept = decode(keptBase64);
+    Object.defineProperty(window, 'zavrekWorkingCase', {
+        value : Object.freeze({
+            kept,
+            keep(text) {
+                if (typeof text !== 'string') {
+                    return Promise.resolve(null);
+                }
+                return shell.request('keepCase', text).then(readReply);
+            },
+        }),
+    });
+}
