@@ -56,7 +56,7 @@ std::optional<std::string> take_case(WorkingCase& kept, std::string text, Reply 
 }
 
 std::optional<std::string> finish_write(WorkingCase& kept, const FileWrite& outcome) {
-    answer(kept.writing_replies, keep_reply(outcome));
+    answer(kept.writing_replies, keep_reply(outcome, kept.file.parent_path()));
     if (!kept.unwritten) {
         kept.writing = false;
         return std::nullopt;
@@ -73,17 +73,35 @@ FileWrite write_case_file(const std::filesystem::path& file, std::string_view by
     return replace_file_contents(file, bytes, 0600);
 }
 
-std::string keep_reply(const FileWrite& outcome) {
-    switch (outcome.outcome) {
-    case FileWrite::Outcome::written:
-        return R"({"written":true})";
-    case FileWrite::Outcome::not_a_regular_file:
-        return R"({"written":false,"reason":"not_a_regular_file","message":)" +
-               json_string(outcome.message) + "}";
-    case FileWrite::Outcome::failed:
+namespace {
+
+const char* cause_name(FileWrite::Cause cause) {
+    switch (cause) {
+    case FileWrite::Cause::disk_full:
+        return "disk_full";
+    case FileWrite::Cause::read_only:
+        return "read_only";
+    case FileWrite::Cause::no_permission:
+        return "no_permission";
+    case FileWrite::Cause::unknown:
         break;
     }
-    return R"({"written":false,"reason":"failed","message":)" + json_string(outcome.message) + "}";
+    return "unknown";
+}
+
+} // namespace
+
+std::string keep_reply(const FileWrite& outcome, const std::filesystem::path& folder) {
+    if (outcome.outcome == FileWrite::Outcome::written) {
+        return R"({"written":true})";
+    }
+    const char* reason =
+        outcome.outcome == FileWrite::Outcome::not_a_regular_file ? "not_a_regular_file" : "failed";
+    // The cause and the folder are what the page tells its user; the message
+    // is the system's own words, for the curious.
+    return std::string(R"({"written":false,"reason":")") + reason + R"(","message":)" +
+           json_string(outcome.message) + R"(,"cause":")" + cause_name(outcome.cause) +
+           R"(","folder":)" + json_string(folder.string()) + "}";
 }
 
 Service keep_case_service(std::shared_ptr<WorkingCase> kept, InBackground in_background) {

@@ -62,8 +62,10 @@ std::optional<std::string> finish_write(WorkingCase& kept, const FileWrite& outc
 FileWrite write_case_file(const std::filesystem::path& file, std::string_view bytes);
 
 // The reply to a keep request: {"written":true}, or {"written":false,
-// "reason":"failed"|"not_a_regular_file","message":...}.
-std::string keep_reply(const FileWrite& outcome);
+// "reason":"failed"|"not_a_regular_file","message":...,"cause":"disk_full"|
+// "read_only"|"no_permission"|"unknown","folder":...}, `folder` being where
+// the case is kept.
+std::string keep_reply(const FileWrite& outcome, const std::filesystem::path& folder = {});
 
 // The "keepCase" service: the whole round of take, write off the thread,
 // finish and next write. `kept` is shared with the backend, which keeps it

@@ -159,4 +159,27 @@ TEST(WorkingCasePageScript, CallsTheCompiledInFunctionWithTheCaseInBase64) {
     EXPECT_NE(body.find("keepCase"), std::string::npos);
 }
 
+// What the page tells its user comes from the reply: why, and where.
+TEST(WorkingCaseReply, SaysWhyAndWhereAKeepFailed) {
+    const std::filesystem::path folder = "/home/anne/.local/share/org.zavrek.Zavrek";
+    const auto failed = [](FileWrite::Cause cause) {
+        return FileWrite{.outcome = FileWrite::Outcome::failed, .message = "m", .cause = cause};
+    };
+    EXPECT_EQ(keep_reply(failed(FileWrite::Cause::disk_full), folder),
+              R"({"written":false,"reason":"failed","message":"m","cause":"disk_full",)"
+              R"("folder":"/home/anne/.local/share/org.zavrek.Zavrek"})");
+    EXPECT_NE(
+        keep_reply(failed(FileWrite::Cause::read_only), folder).find(R"("cause":"read_only")"),
+        std::string::npos);
+    EXPECT_NE(keep_reply(failed(FileWrite::Cause::no_permission), folder)
+                  .find(R"("cause":"no_permission")"),
+              std::string::npos);
+    const FileWrite folder_in_the_way{.outcome = FileWrite::Outcome::not_a_regular_file,
+                                      .message = "m"};
+    EXPECT_NE(keep_reply(folder_in_the_way, folder).find(R"("reason":"not_a_regular_file")"),
+              std::string::npos);
+    EXPECT_EQ(keep_reply(FileWrite{.outcome = FileWrite::Outcome::written, .message = {}}, folder),
+              R"({"written":true})");
+}
+
 } // namespace

@@ -9,6 +9,7 @@ import { saveFile } from './fileSave.js';
 import { CASE_FILE_TYPE, MAX_CASE_FILE_BYTES, parseCaseText, savedWeightText, serializeCase } from './caseFile.js';
 import { createHistory, recordStep, stepBack, stepForward } from './caseHistory.js';
 import { keepInShell, readKeptByShell, readStored, writeStored } from './storage.js';
+import { initKeepNotice, keepCaseText } from './keepNotice.js';
 
 export const WORKING_CASE_STORAGE_KEY = 'zavrek_working_case';
 
@@ -52,7 +53,7 @@ function refreshUndoButtons() {
 function keepWorkingCase(record) {
     const text = serializeCase(record);
     writeStored(WORKING_CASE_STORAGE_KEY, text);
-    keepInShell(text);
+    keepCaseText(text);
 }
 
 /** Called by a text field's keystroke handler before it recomputes. */
@@ -291,6 +292,7 @@ function on(id, eventName, handler) {
 export function initCaseControls(operations) {
     workspace = operations;
     history = createHistory();
+    initKeepNotice(keepInShell);
     typingField = null;
     shownCase = workspace.captureCase();
     shownText = JSON.stringify(shownCase);
