@@ -292,12 +292,24 @@ describe('recovery', () => {
             assert.equal(await page.locator('#restoreBar').isVisible(), false);
             assert.deepEqual(await workspaceView(page), kept);
 
-            // An edit after a reload takes the offer away.
+            // Typing before Restore neither takes the offer away nor overwrites
+            // the case offered: it is still there after another reload, and
+            // the case typed meanwhile is offered after it.
             await page.reload();
             await page.waitForFunction(() => document.querySelector('#timelineGrid [data-idx]') !== null);
+            await withoutTransitions(page);
             assert.equal(await page.locator('#restoreBar').isVisible(), true);
             await typeInto(page, bolusField(3), '5');
+            assert.equal(await page.locator('#restoreBar').isVisible(), true, 'still offered after typing');
+            await page.reload();
+            await page.waitForFunction(() => document.querySelector('#timelineGrid [data-idx]') !== null);
+            await withoutTransitions(page);
+            await page.click('#btnRestoreCase');
+            assert.deepEqual(await workspaceView(page), kept, 'the earlier case, whole');
+            assert.equal(await page.locator('#restoreBar').isVisible(), true, 'then the case typed meanwhile');
+            await page.click('#btnDismissRestore');
             assert.equal(await page.locator('#restoreBar').isVisible(), false);
+            assert.deepEqual(await workspaceView(page), kept);
             assert.deepEqual(pageErrors, []);
         } finally {
             await context.close();

@@ -71,6 +71,54 @@ TEST_F(KeptWorkingCase, AFileOverTheLimitIsNotHandedBack) {
     EXPECT_EQ(open_working_case(file()).latest, "");
 }
 
+// A kept file cut short, overwritten with garbage or unreadable is moved
+// aside under a dated name, byte for byte, and nothing is handed back.
+TEST_F(KeptWorkingCase, AKeptFileThatIsNoCaseIsMovedAsideNeverDeleted) {
+    const std::string damaged[] = {
+        R"({"format":"zavrek-case","patientName":"Ma)",
+        std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+        std::string("{\"a\":\"\0\"}", 9),
+        "{\"a\":\"\xed\xa0\x80\"}",
+        "",
+    };
+    for (const std::string& bytes : damaged) {
+        fs::remove_all(folder);
+        fs::create_directories(file().parent_path());
+        std::ofstream(file(), std::ios::binary) << bytes;
+        const WorkingCase kept = open_working_case(file());
+        EXPECT_EQ(kept.latest, "");
+        ASSERT_FALSE(kept.set_aside.empty());
+        EXPECT_EQ(kept.set_aside.rfind("working-case.damaged-", 0), 0u) << kept.set_aside;
+        EXPECT_FALSE(fs::exists(file()));
+        EXPECT_EQ(read(file().parent_path() / kept.set_aside), bytes);
+    }
+}
+
+TEST(KeptCaseShape, OnlyOneWholeJsonObjectOfUtf8TextIsACase) {
+    EXPECT_TRUE(looks_like_kept_case(" {\"patientName\":\"张三 🩺\"}\n"));
+    EXPECT_FALSE(looks_like_kept_case(R"({"patientName":"Mar)"));
+    EXPECT_FALSE(looks_like_kept_case("[1]"));
+    EXPECT_FALSE(looks_like_kept_case("   "));
+    EXPECT_FALSE(looks_like_kept_case("{\"a\":\"\xc3\"}"));
+    EXPECT_FALSE(looks_like_kept_case("{\"a\":\"\xc0\xaf\"}"));
+}
+
+TEST(KeptCaseShape, ADamagedCopyIsNamedByItsDateAndNeverTakesATakenName) {
+    std::tm when{};
+    when.tm_year = 2027 - 1900;
+    when.tm_mon = 0;
+    when.tm_mday = 2;
+    when.tm_hour = 19;
+    when.tm_min = 5;
+    when.tm_sec = 7;
+    const fs::path file = "/data/working-case.json";
+    EXPECT_EQ(damaged_copy_name(file, when, [](const fs::path&) { return false; }),
+              "/data/working-case.damaged-2027-01-02T19-05-07.json");
+    int asked = 0;
+    EXPECT_EQ(damaged_copy_name(file, when, [&](const fs::path&) { return ++asked < 3; }),
+              "/data/working-case.damaged-2027-01-02T19-05-07-3.json");
+}
+
 TEST_F(KeptWorkingCase, EachKeepIsWrittenAndAnsweredOnceItsWriteHasEnded) {
     auto kept = std::make_shared<WorkingCase>(open_working_case(file()));
     HeldWorker worker;

@@ -1,14 +1,16 @@
-// The working case on a data folder that will not take it: a full disk and a
-// read-only one, set up by the test as the machine's condition. The user is
-// told at once, the notice stays while the condition lasts, and the case is
-// kept once the folder takes writes again.
+// The working case in hostile conditions. A data folder that will not take it
+// (a full disk, a read-only one, a folder in the file's place, set up by the
+// test as the machine's condition): the user is told at once, the notice stays
+// while the condition lasts, and the case is kept once the folder takes writes
+// again. A key typed before Restore, and a damaged kept file: no earlier case
+// is lost.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { mkdir, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { focusByClick, makeProfile, openZavrek, sleep, typeText, waitFor } from './harness.mjs';
+import { clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, sleep, typeText, waitFor } from './harness.mjs';
 
 const APP_FOLDER = 'org.zavrek.Zavrek';
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -127,4 +129,74 @@ test('working-case.json made a folder: said at once, kept once it is a file agai
     await waitFor('the case to be kept', async () => (keptBolus(file) === 7 ? true : undefined), { timeoutMs: 10000 });
     await waitFor('the notice to go', async () => ((await noticeText(page)) === null ? true : undefined));
     assert.equal(existsSync(file), true);
+});
+
+async function openWorkspace(t, profile) {
+    const opened = await openZavrek(t, profile);
+    await waitFor('the first simulation', async () => ((await opened.page.evaluate("document.querySelectorAll('#dataTableBody tr').length")) > 0 ? true : undefined));
+    return opened;
+}
+
+const fieldValue = (page, selector) => page.evaluate(`document.querySelector(${JSON.stringify(selector)}).value`);
+const shown = (page, id) => page.evaluate(`!document.getElementById('${id}').classList.contains('hidden')`);
+
+async function typeInto(window, page, selector, text) {
+    await focusByClick(window, page, selector);
+    await typeText(window, text);
+    await waitFor(`${selector} to show ${text}`, async () => ((await fieldValue(page, selector)) === text ? true : undefined));
+}
+
+async function closeAndWait(opened) {
+    await closeWindow(opened.window);
+    assert.equal((await exitOf(opened.app)).code, 0);
+}
+
+test('a key typed before Restore leaves the earlier case offered at the next start, and the new one after it', async (t) => {
+    const profile = await makeProfile(t);
+    const first = await openWorkspace(t, profile);
+    await typeInto(first.window, first.page, bolus(0), '35');
+    await closeAndWait(first);
+
+    const second = await openWorkspace(t, profile);
+    assert.equal(await shown(second.page, 'restoreBar'), true);
+    await typeInto(second.window, second.page, bolus(1), '9');
+    await sleep(1500);
+    assert.equal(await shown(second.page, 'restoreBar'), true, 'typing does not take the offer away');
+    await closeAndWait(second);
+
+    const third = await openWorkspace(t, profile);
+    assert.equal(await shown(third.page, 'restoreBar'), true, 'the earlier case is still offered');
+    await clickElement(third.window, third.page, '#btnRestoreCase');
+    await waitFor('the earlier case', async () => ((await fieldValue(third.page, bolus(0))) === '35' ? true : undefined));
+    assert.equal(await fieldValue(third.page, bolus(1)), '');
+    assert.equal(await shown(third.page, 'restoreBar'), true, 'then the case typed meanwhile');
+    await clickElement(third.window, third.page, '#btnRestoreCase');
+    await waitFor('the case typed meanwhile', async () => ((await fieldValue(third.page, bolus(1))) === '9' ? true : undefined));
+});
+
+test('a damaged kept file is moved aside and named, and the web view\'s intact copy is offered', async (t) => {
+    const profile = await makeProfile(t);
+    const folder = path.join(profile.dataHome, APP_FOLDER);
+    const file = path.join(folder, 'working-case.json');
+    const first = await openWorkspace(t, profile);
+    await typeInto(first.window, first.page, bolus(0), '35');
+    await waitFor('the case on disk', async () => (keptBolus(file) === 35 ? true : undefined));
+    await closeAndWait(first);
+    const cut = readFileSync(file, 'utf8').slice(0, 40);
+    writeFileSync(file, cut);
+
+    const second = await openWorkspace(t, profile);
+    const asides = readdirSync(folder).filter((name) => /^working-case\.damaged-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.json$/.test(name));
+    assert.equal(asides.length, 1, readdirSync(folder).join(', '));
+    assert.equal(readFileSync(path.join(folder, asides[0]), 'utf8'), cut, 'moved aside byte for byte');
+    assert.equal(await shown(second.page, 'caseNotice'), true);
+    assert.equal(
+        await second.page.evaluate("document.getElementById('caseNoticeText').textContent"),
+        `The case kept at the last session could not be read; the file was moved aside as ${asides[0]}, not deleted.`,
+    );
+    assert.equal(await shown(second.page, 'restoreBar'), true, 'the intact copy is offered');
+    await clickElement(second.window, second.page, '#btnRestoreCase');
+    await waitFor('the restored case', async () => ((await fieldValue(second.page, bolus(0))) === '35' ? true : undefined));
+    await waitFor('the case kept anew', async () => (keptBolus(file) === 35 ? true : undefined));
+    assert.equal(readFileSync(path.join(folder, asides[0]), 'utf8'), cut, 'the damaged copy is left alone');
 });

@@ -45,6 +45,12 @@ export function readKeptByShell() {
     return typeof kept === 'string' && kept !== '' ? kept : null;
 }
 
+/** The name the shell moved a kept file it could not read to, or null. */
+export function keptSetAside() {
+    const name = shellCopy()?.setAside;
+    return typeof name === 'string' && name !== '' ? name : null;
+}
+
 /**
  * Has the shell keep `text` as the working case, where it can. Resolves to
  * the shell's outcome ({ written: true } or { written: false, reason, cause,
