@@ -10,7 +10,7 @@ import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { mkdir, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, sleep, typeText, waitFor } from './harness.mjs';
+import { clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, sleep, startZavrek, typeText, waitFor, windowsOf } from './harness.mjs';
 
 const APP_FOLDER = 'org.zavrek.Zavrek';
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -199,4 +199,29 @@ test('a damaged kept file is moved aside and named, and the web view\'s intact c
     await waitFor('the restored case', async () => ((await fieldValue(second.page, bolus(0))) === '35' ? true : undefined));
     await waitFor('the case kept anew', async () => (keptBolus(file) === 35 ? true : undefined));
     assert.equal(readFileSync(path.join(folder, asides[0]), 'utf8'), cut, 'the damaged copy is left alone');
+});
+
+test('a second start on the same profile ends at once and the first window keeps its case', async (t) => {
+    const profile = await makeProfile(t);
+    const file = path.join(profile.dataHome, APP_FOLDER, 'working-case.json');
+    const first = await openWorkspace(t, profile);
+    await typeInto(first.window, first.page, bolus(0), '35');
+
+    const second = await startZavrek(t, profile, { inspector: false });
+    const ended = await exitOf(second, 15000);
+    assert.equal(ended.code, 0);
+    assert.match(second.stderr(), /Zavrek is already open for this user; its window was brought forward\./);
+    assert.deepEqual(await windowsOf(second.pid).catch(() => []), []);
+
+    // The first goes on as before, and nothing overwrote its case.
+    await typeInto(first.window, first.page, bolus(1), '9');
+    await waitFor('the first window\'s case on disk', async () => {
+        try {
+            const entries = JSON.parse(readFileSync(file, 'utf8')).entries;
+            return entries.some((entry) => entry.point === 1 && entry.bolusMg === 9) && entries.some((entry) => entry.point === 0 && entry.bolusMg === 35) ? true : undefined;
+        } catch {
+            return undefined;
+        }
+    });
+    assert.equal(first.app.ended(), false);
 });
