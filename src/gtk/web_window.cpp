@@ -261,6 +261,7 @@ WebKitWebView* make_view(Shell& shell) {
     tell_page_how_it_draws(shell.rendering, content.get(), options.origin);
     gtk::offer_contrast_preference(content.get(), options.origin);
     gtk::offer_input_order(content.get(), options.origin);
+    gtk::report_downloads(content.get(), options.origin);
     gtk::carry_bridge(content.get(), options.origin, &shell.services);
     shell.working_case = std::make_unique<gtk::WorkingCase>(
         content.get(), options.origin,

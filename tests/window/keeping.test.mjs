@@ -10,7 +10,7 @@ import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { mkdir, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, sleep, startZavrek, typeText, waitFor, windowsOf } from './harness.mjs';
+import { clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, pressKeys, sleep, startZavrek, typeText, waitFor, windowsOf } from './harness.mjs';
 
 const APP_FOLDER = 'org.zavrek.Zavrek';
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -224,4 +224,35 @@ test('a second start on the same profile ends at once and the first window keeps
         }
     });
     assert.equal(first.app.ended(), false);
+});
+
+function fill(folder) {
+    for (const [name, size] of [['filler', '64k'], ['filler-tail', '512']]) {
+        try {
+            execFileSync('dd', ['if=/dev/zero', `of=${path.join(folder, name)}`, `bs=${size}`], { stdio: 'ignore' });
+        } catch {
+            // dd ends with "no space left", which is the point.
+        }
+    }
+}
+
+test('a save with Downloads full as well says that nothing was saved, and claims no copy', async (t) => {
+    const profile = await makeProfile(t);
+    await mkdir(profile.downloads);
+    mount('-t', 'tmpfs', '-o', 'size=2m', 'tmpfs', profile.downloads);
+    try {
+        const { app, window, page } = await openWorkspace(t, profile);
+        await typeInto(window, page, bolus(1), '20');
+        fill(profile.downloads);
+        await pressKeys(window, 'ctrl+s');
+        const dialog = await waitFor('the save dialog', async () => (await windowsOf(app.pid)).find((id) => id !== window));
+        await pressKeys(dialog, 'Return');
+        const notice = await waitFor('the save notice', async () =>
+            (await shown(page, 'saveNotice')) ? page.evaluate("document.getElementById('saveNoticeText').textContent") : undefined,
+        );
+        assert.match(notice, /^Could not write “zavrek_.*\.zavrek” \(.+\), nor a copy in the Downloads folder \(.+\): nothing was saved\.$/);
+        assert.deepEqual(readdirSync(profile.downloads).filter((name) => name.endsWith('.zavrek')), []);
+    } finally {
+        execFileSync('umount', ['-l', profile.downloads], { stdio: 'ignore' });
+    }
 });
