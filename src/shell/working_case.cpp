@@ -66,12 +66,16 @@ bool is_utf8(std::string_view bytes) {
 
 } // namespace
 
+bool is_whole_text(std::string_view bytes) {
+    return bytes.find('\0') == std::string_view::npos && is_utf8(bytes);
+}
+
 bool looks_like_kept_case(std::string_view bytes) {
     constexpr std::string_view blanks = " \t\r\n";
     const std::size_t first = bytes.find_first_not_of(blanks);
     const std::size_t last = bytes.find_last_not_of(blanks);
     return first != std::string_view::npos && bytes[first] == '{' && bytes[last] == '}' &&
-           bytes.find('\0') == std::string_view::npos && is_utf8(bytes);
+           is_whole_text(bytes);
 }
 
 std::filesystem::path
@@ -185,6 +189,13 @@ Service keep_case_service(std::shared_ptr<WorkingCase> kept, InBackground in_bac
                                                                               Reply reply) {
         if (payload.size() > largest_working_case) {
             reply(R"({"written":false,"reason":"too_large"})");
+            return;
+        }
+        // Whatever reaches the file must read back as the text sent: never a
+        // case cut at a zero byte, or bytes that are no UTF-8 (a lone
+        // surrogate on its way from the page).
+        if (!is_whole_text(payload)) {
+            reply(R"({"written":false,"reason":"not_a_case"})");
             return;
         }
         if (std::optional<std::string> bytes = take_case(*kept, std::move(payload), reply)) {

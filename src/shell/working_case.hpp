@@ -43,6 +43,9 @@ struct WorkingCase {
     std::string set_aside;
 };
 
+// Whether `bytes` are UTF-8 text without a zero byte.
+bool is_whole_text(std::string_view bytes);
+
 // Whether `bytes` can be a kept case at all: UTF-8 text without a zero byte,
 // one JSON object from its first character to its last (blanks aside). A file
 // cut short by a crash, or overwritten by something else, is not.

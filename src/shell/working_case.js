@@ -34,6 +34,19 @@
             return null;
         }
     };
+    // Only a case that would open again is sent: JSON text, with no zero
+    // character and no lone surrogate, which the way to the file would lose.
+    const isCase = (text) => {
+        if (text.includes('\0') || /\p{Surrogate}/u.test(text)) {
+            return false;
+        }
+        try {
+            const value = JSON.parse(text);
+            return value !== null && typeof value === 'object' && !Array.isArray(value);
+        } catch {
+            return false;
+        }
+    };
     const kept = decode(keptBase64);
     // The name the kept file was moved to at start when it could not be read.
     const setAside = decode(setAsideBase64 ?? '');
@@ -44,6 +57,9 @@
             keep(text) {
                 if (typeof text !== 'string') {
                     return Promise.resolve(null);
+                }
+                if (!isCase(text)) {
+                    return Promise.resolve({ written : false, reason : 'not_a_case' });
                 }
                 return shell.request('keepCase', text).then(readReply);
             },

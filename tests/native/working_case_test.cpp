@@ -94,6 +94,22 @@ TEST_F(KeptWorkingCase, AKeptFileThatIsNoCaseIsMovedAsideNeverDeleted) {
     }
 }
 
+// A case cut at a zero byte or carrying bytes that are no UTF-8 is refused,
+// never written: the file keeps the last good case.
+TEST_F(KeptWorkingCase, AKeepThatIsNoWholeTextIsRefusedAndNothingWritten) {
+    auto kept = std::make_shared<WorkingCase>(open_working_case(file()));
+    HeldWorker worker;
+    const Service keep = keep_case_service(kept, worker.in_background());
+    for (const std::string& payload :
+         {std::string("{\"a\":\"x\0y\"}", 11), std::string("{\"a\":\"\xed\xa0\x80\"}")}) {
+        std::vector<std::string> replies;
+        keep(payload, [&](std::string json) { replies.push_back(json); });
+        EXPECT_EQ(replies, std::vector<std::string>{R"({"written":false,"reason":"not_a_case"})"});
+    }
+    EXPECT_TRUE(worker.jobs.empty());
+    EXPECT_FALSE(fs::exists(file()));
+}
+
 TEST(KeptCaseShape, OnlyOneWholeJsonObjectOfUtf8TextIsACase) {
     EXPECT_TRUE(looks_like_kept_case(" {\"patientName\":\"张三 🩺\"}\n"));
     EXPECT_FALSE(looks_like_kept_case(R"({"patientName":"Mar)"));

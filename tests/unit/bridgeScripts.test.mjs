@@ -98,3 +98,37 @@ describe('save picker script', () => {
         }
     });
 });
+
+// Objects made in the script's own realm, compared as plain data.
+const plain = (value) => JSON.parse(JSON.stringify(value));
+
+describe('working case script', () => {
+    function keeper() {
+        const posted = [];
+        const window = {
+            zavrekShell: {
+                request(name, json) {
+                    posted.push([name, json]);
+                    return Promise.resolve('{"written":true}');
+                },
+            },
+        };
+        const context = vm.createContext({ window, atob, TextDecoder, Uint8Array, JSON, Promise });
+        const source = readFileSync(path.join(GTK, '../shell/working_case.js'), 'utf8');
+        vm.runInContext(`(${source})('', '')`, context);
+        return { copy: window.zavrekWorkingCase, posted };
+    }
+
+    test('a case that would not open again is refused, never sent', async () => {
+        const refused = ['{"a":"x\u0000y"}', '{"a":"\ud800"}', '{"a":', 'garbage', '[1]', 'null'];
+        for (const text of refused) {
+            const { copy, posted } = keeper();
+            assert.deepEqual(plain(await copy.keep(text)), { written: false, reason: 'not_a_case' }, JSON.stringify(text));
+            assert.deepEqual(posted, []);
+        }
+        const { copy, posted } = keeper();
+        const good = JSON.stringify({ patientName: '张三 🩺 \ud800' });
+        assert.deepEqual(plain(await copy.keep(good)), { written: true });
+        assert.deepEqual(posted, [['keepCase', good]], 'JSON escapes a lone surrogate, so the text goes whole');
+    });
+});
