@@ -89,7 +89,7 @@ export function showResolutionNote(labelKey, change, value) {
     if (!note) {
         return;
     }
-    note.textContent = change ? t(`entry.resolution_${change}`, { field: t(labelKey), value: formatNumber(value) }) : '';
+    note.textContent = change ? t(`entry.resolution_${change}`, { field: t(labelKey), value: formatNumber(value), max: formatNumber(value) }) : '';
     note.classList.toggle('hidden', !change);
 }
 

@@ -3,7 +3,9 @@
 // otherwise end up printed in full in the field or in a notice.
 
 export const MAX_FIELD_CHARACTERS = 32;
-export const MAX_QUOTED_CHARACTERS = 32;
+// A notice quotes less than a field holds: the start of a long number says
+// which one it was.
+export const MAX_QUOTED_CHARACTERS = 24;
 
 /**
  * `text` cut to at most `max` characters (code points, so that no character
