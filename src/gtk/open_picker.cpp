@@ -53,8 +53,8 @@ ValuePtr chosen_file(JSCContext* context, const char* path, const shell::FileCon
         set(reply.get(), "unreadable",
             adopt(jsc_value_new_string(context, why_unreadable(contents.outcome))));
         set(reply.get(), "tooLarge",
-            adopt(jsc_value_new_boolean(
-                context, contents.outcome == shell::FileContents::Outcome::too_large)));
+            adopt(jsc_value_new_boolean(context, contents.outcome ==
+                                                     shell::FileContents::Outcome::too_large)));
     }
     return reply;
 }
