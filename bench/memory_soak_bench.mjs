@@ -49,7 +49,8 @@ function pssMiB(pid) {
 
 // Ten digits into one field, then Ctrl+Z: eleven keys.
 async function typeAndUndo(window, page, field) {
-    await focusByClick(window, page, bolus(field));
+    // Fields side by side, none scrolled: the pointer moves to each.
+    await focusByClick(window, page, bolus(field), { block: 'nearest' });
     await typeText(window, '1234567890');
     await pressKeys(window, 'ctrl+z');
     return 11;
@@ -66,7 +67,7 @@ async function soak(program) {
         let first = null;
         while (keys < KEYS) {
             keys += await typeAndUndo(window, page, field);
-            field = (field + 1) % 12;
+            field = (field + 1) % 6;
             if (first === null && keys >= FIRST_KEYS) {
                 await sleep(3000);
                 first = pssMiB(app.pid);
