@@ -10,7 +10,7 @@ import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { mkdir, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, pressKeys, sleep, startZavrek, typeText, waitFor, windowsOf } from './harness.mjs';
+import { chooseInDialog, clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, pressKeys, sleep, startZavrek, typeText, waitFor, windowsOf } from './harness.mjs';
 
 const APP_FOLDER = 'org.zavrek.Zavrek';
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -255,4 +255,18 @@ test('a save with Downloads full as well says that nothing was saved, and claims
     } finally {
         execFileSync('umount', ['-l', profile.downloads], { stdio: 'ignore' });
     }
+});
+
+test('a case file over 8 MiB chosen in the open dialog is refused as too large, the case on screen unchanged', async (t) => {
+    const profile = await makeProfile(t);
+    const huge = path.join(profile.root, 'huge.zavrek');
+    writeFileSync(huge, Buffer.alloc(8 * 1024 * 1024 + 1, 0x20));
+    const { app, window, page } = await openWorkspace(t, profile);
+    await typeInto(window, page, bolus(0), '35');
+    await pressKeys(window, 'ctrl+o');
+    const dialog = await waitFor('the open dialog', async () => (await windowsOf(app.pid)).find((id) => id !== window));
+    await chooseInDialog(app.pid, dialog, huge);
+    await waitFor('the refusal', async () => ((await shown(page, 'caseNotice')) ? true : undefined));
+    assert.equal(await page.evaluate("document.getElementById('caseNoticeText').textContent"), 'File refused: it is larger than 1 MiB.');
+    assert.equal(await fieldValue(page, bolus(0)), '35');
 });
