@@ -6,7 +6,8 @@
 // but for WebKit's inspector server, which reads the page. Types into the
 // grid with real key presses, ten digits into one bolus field then Ctrl+Z,
 // field after field, as a user entering and taking back doses; reports the
-// proportional set size (PSS) of the program's whole process tree after the
+// proportional set size (PSS) and the private memory of the program's whole
+// process tree after the
 // first 200 keys, after N keys (2,000 by default), and after S seconds idle
 // (30 by default), with the last as a share of the first.
 // Runs under the current X display, or under its own Xvfb when there is none.
@@ -34,17 +35,22 @@ const IDLE_S = Number(options.idle);
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
 const programs = benchPrograms([{ name: 'zavrek', path: path.join(BUILD_DIR, 'zavrek') }], options);
 
-function pssMiB(pid) {
-    let kib = 0;
+// PSS of the whole tree, and its private part: PSS shares a library's pages
+// among every process mapping it, so it moves with whatever else runs on the
+// machine (other programs using WebKit); private memory is the program's own.
+function treeMiB(pid) {
+    const kib = { pss: 0, private: 0 };
     for (const each of [pid, ...descendants(pid)]) {
         try {
-            const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${each}/smaps_rollup`, 'utf8'));
-            kib += match ? Number(match[1]) : 0;
+            const rollup = readFileSync(`/proc/${each}/smaps_rollup`, 'utf8');
+            const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0);
+            kib.pss += field('Pss');
+            kib.private += field('Private_Clean') + field('Private_Dirty');
         } catch {
             // Ended meanwhile.
         }
     }
-    return kib / 1024;
+    return { pss: kib.pss / 1024, private: kib.private / 1024 };
 }
 
 // Ten digits into one field, then Ctrl+Z: eleven keys.
@@ -70,13 +76,13 @@ async function soak(program) {
             field = (field + 1) % 6;
             if (first === null && keys >= FIRST_KEYS) {
                 await sleep(3000);
-                first = pssMiB(app.pid);
+                first = treeMiB(app.pid);
             }
         }
         await sleep(3000);
-        const typed = pssMiB(app.pid);
+        const typed = treeMiB(app.pid);
         await sleep(IDLE_S * 1000);
-        const idle = pssMiB(app.pid);
+        const idle = treeMiB(app.pid);
         return { keys, first, typed, idle };
     } finally {
         await t.cleanUp();
@@ -86,8 +92,11 @@ async function soak(program) {
 console.log(`memory soak: ${KEYS} keys, ${IDLE_S} s idle; ${os.cpus().length} cores, load ${os.loadavg().map((v) => v.toFixed(2)).join(' ')}; ${screenDescription()}`);
 for (const program of programs) {
     const { keys, first, typed, idle } = await soak(program);
-    console.log(
-        `${program.name}: PSS ${first.toFixed(0)} MiB after ${FIRST_KEYS} keys, ${typed.toFixed(0)} MiB after ${keys} keys, ` +
-            `${idle.toFixed(0)} MiB after ${IDLE_S} s idle (${((idle / first) * 100).toFixed(0)} % of the first)`,
-    );
+    for (const kind of ['pss', 'private']) {
+        console.log(
+            `${program.name}: ${kind === 'pss' ? 'PSS' : 'private'} ${first[kind].toFixed(0)} MiB after ${FIRST_KEYS} keys, ` +
+                `${typed[kind].toFixed(0)} MiB after ${keys} keys, ${idle[kind].toFixed(0)} MiB after ${IDLE_S} s idle ` +
+                `(${((idle[kind] / first[kind]) * 100).toFixed(0)} % of the first)`,
+        );
+    }
 }
