@@ -39,18 +39,21 @@ const programs = benchPrograms([{ name: 'zavrek', path: path.join(BUILD_DIR, 'za
 // among every process mapping it, so it moves with whatever else runs on the
 // machine (other programs using WebKit); private memory is the program's own.
 function treeMiB(pid) {
-    const kib = { pss: 0, private: 0 };
+    const kib = { pss: 0, private: 0, byProcess: {} };
     for (const each of [pid, ...descendants(pid)]) {
         try {
             const rollup = readFileSync(`/proc/${each}/smaps_rollup`, 'utf8');
             const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0);
+            const own = field('Private_Clean') + field('Private_Dirty');
+            const name = each === pid ? 'program' : readFileSync(`/proc/${each}/comm`, 'utf8').trim();
             kib.pss += field('Pss');
-            kib.private += field('Private_Clean') + field('Private_Dirty');
+            kib.private += own;
+            kib.byProcess[name] = (kib.byProcess[name] ?? 0) + own / 1024;
         } catch {
             // Ended meanwhile.
         }
     }
-    return { pss: kib.pss / 1024, private: kib.private / 1024 };
+    return { pss: kib.pss / 1024, private: kib.private / 1024, byProcess: kib.byProcess };
 }
 
 // Ten digits into one field, then Ctrl+Z: eleven keys.
@@ -99,4 +102,6 @@ for (const program of programs) {
                 `(${((idle[kind] / first[kind]) * 100).toFixed(0)} % of the first)`,
         );
     }
+    const shares = (at) => Object.entries(at.byProcess).filter(([, mib]) => mib >= 1).map(([name, mib]) => `${name} ${mib.toFixed(0)}`).join(', ');
+    console.log(`${program.name}: private MiB by process, after ${FIRST_KEYS} keys: ${shares(first)}; after ${IDLE_S} s idle: ${shares(idle)}`);
 }
