@@ -1,7 +1,8 @@
 // One program per profile: two windows on the same data folder would keep the
 // same working case, each overwriting the other's. The first start holds a
 // lock on a file in that folder for as long as it runs; a later start finds it
-// held, asks the first to show its window, and ends.
+// held, asks the first to show its window, and ends. POSIX only so far
+// (instance_lock_posix.cpp).
 #pragma once
 
 #include <filesystem>
