@@ -28,9 +28,12 @@ import {
     setFieldText,
     showBusy,
     showModeButtons,
+    showResolutionNote,
+    showWeightFallback,
     showWeightWarning,
 } from './workspace/controls.js';
-import { enforceIntegerInput, readPositiveInt, wireCommit } from './workspace/resolutionFields.js';
+import { commitChange, enforceIntegerInput, readPositiveInt, wireCommit } from './workspace/resolutionFields.js';
+import { MAX_CASE_DURATION_MIN } from './case/caseFile.js';
 import {
     clearTimelineGrid,
     gridFields,
@@ -119,6 +122,7 @@ function simulateCase() {
 function showSimulation({ keystrokes }) {
     keystrokeViews.cancel();
     showWeightWarning(lastSimulation.weightKg);
+    showWeightFallback();
     showTargets(pkChart, timelineInputs);
     const { timeline } = currentSimulationData;
     const extra = referenceDatasets(timeline, lastSimulation.models, undefined, currentMode);
@@ -223,15 +227,22 @@ function commitResolution(nextTimer, nextCount) {
     }
 }
 
+// Past this length a timeline's times can no longer all be told apart.
+const longestInterval = (count) => Math.floor(MAX_CASE_DURATION_MIN / count);
+
 function commitTimer(field) {
-    const next = readPositiveInt(field, timerMin);
+    const text = field.value;
+    const next = readPositiveInt(field, timerMin, longestInterval(timespanCount));
     field.value = formatNumber(next);
+    showResolutionNote('patient.timer_label', commitChange(text, next), next);
     commitResolution(next, timespanCount);
 }
 
 function commitTimespan(field) {
-    const next = readPositiveInt(field, timespanCount, MAX_TIMESPAN_COUNT);
+    const text = field.value;
+    const next = readPositiveInt(field, timespanCount, Math.min(MAX_TIMESPAN_COUNT, longestInterval(timerMin)));
     field.value = formatNumber(next);
+    showResolutionNote('patient.timespan_label', commitChange(text, next), next);
     commitResolution(timerMin, next);
 }
 

@@ -3,7 +3,8 @@
 // busy state, and the small DOM helpers the page's views share. A missing
 // element reads as its default and is never written.
 
-import { INFUSION_UNITS, MODES, readDecimalText, weightOrDefault } from '../pkCore.js';
+import { DEFAULT_WEIGHT_KG, INFUSION_UNITS, MODES, formatNumber, isUsableWeight, readDecimalText, weightOrDefault } from '../pkCore.js';
+import { t } from '../i18n.js';
 
 const WEIGHT_WARNING_MIN_KG = 30;
 const WEIGHT_WARNING_MAX_KG = 120;
@@ -64,6 +65,32 @@ export function showWeightWarning(weightKg) {
     if (warning) {
         warning.classList.toggle('hidden', !(weightKg < WEIGHT_WARNING_MIN_KG || weightKg > WEIGHT_WARNING_MAX_KG));
     }
+}
+
+// The fallback weight is never used without a word: next to the field, while
+// its text reads as nothing a patient weighs.
+export function showWeightFallback() {
+    const note = byId('weightFallback');
+    if (!note) {
+        return;
+    }
+    const used = !isUsableWeight(readDecimalText(fieldText('patientWeight')));
+    note.textContent = used ? t('entry.weight_fallback', { weight: formatNumber(DEFAULT_WEIGHT_KG) }) : '';
+    note.classList.toggle('hidden', !used);
+}
+
+/**
+ * Says what a commit of a resolution field used when it was not the number
+ * typed (`change` from commitChange: 'kept' or 'clamped'); null hides it.
+ * `labelKey` names the field.
+ */
+export function showResolutionNote(labelKey, change, value) {
+    const note = byId('resolutionNote');
+    if (!note) {
+        return;
+    }
+    note.textContent = change ? t(`entry.resolution_${change}`, { field: t(labelKey), value: formatNumber(value), max: formatNumber(value) }) : '';
+    note.classList.toggle('hidden', !change);
 }
 
 export function showModeButtons(mode) {
