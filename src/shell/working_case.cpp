@@ -107,7 +107,11 @@ WorkingCase open_working_case(std::filesystem::path file) {
     // of this run cannot overwrite what someone may still recover from it.
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now); // the C runtime's own, arguments the other way round
+#else
     localtime_r(&now, &local);
+#endif
     const std::filesystem::path aside =
         damaged_copy_name(kept.file, local, [](const std::filesystem::path& path) {
             std::error_code ignored;

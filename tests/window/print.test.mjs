@@ -77,7 +77,8 @@ test('Ctrl+P opens the GTK print dialog; Print to File writes the report as a PD
     assert.match(text, /Patient Weight \(kg\):\s+70/);
     assert.match(text, /Drug form:\s+ESKETAMINE/);
     assert.match(text, /^\s*0 min\s+35\s+-\s*$/m);
-    assert.match(text, /^\s*5 min\s+-\s+0\.5\s+mg \/ kg \/ h\s*$/m);
+    // The rate entered at 5 min acts from 0 min on, to the end of the timeline.
+    assert.match(text, /^\s*0–300 min\s+-\s+0\.5\s+mg \/ kg \/ h\s*$/m);
     for (const cells of rows) {
         assert.match(text, new RegExp(`^\\s*${cells.map((c) => c.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')).join('\\s+')}\\s*$`, 'm'), cells.join(' '));
     }
@@ -108,5 +109,12 @@ test('Ctrl+P opens the GTK print dialog; Print to File writes the report as a PD
 
     // The page is itself again: the report was emptied after printing.
     assert.equal(await page.evaluate('document.querySelectorAll("#printReport *").length'), 0);
-    assert.deepEqual(await windowsOf(app.pid), [window]);
+    // No dialog is left. The pointer still rests on the rate field typed
+    // into, whose tooltip (the interval the rate acts over) is a window of its
+    // own: moved off the program's window, it goes.
+    await run('xdotool', ['mousemove', '1600', '1000']);
+    await waitFor('only the program\'s window', async () => {
+        const windows = await windowsOf(app.pid);
+        return windows.length === 1 && windows[0] === window ? true : undefined;
+    });
 });
