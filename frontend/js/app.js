@@ -1,12 +1,13 @@
-// The simulator controller: holds the case being edited (the drug mode, the
-// timeline's resolution and rows) and the last simulation, starts the
-// workspace, and on every change simulates the case and hands the result to
-// its views: the chart, the timeline grid, the dose marks and the control
-// table.
+// The simulator controller: starts the workspace, sends each input to the
+// working case (case/workingCase.js), and on every change simulates it
+// (engine/simulation.js) and hands the snapshot to its views: the chart, the
+// timeline grid, the dose marks and the control table. It holds no case of
+// its own.
 
-import { MODES, formatNumber, hasRateEntry, processTimelineEvents } from './pkCore.js';
+import { MODES, formatNumber, hasRateEntry } from './pkCore.js';
 import { MODEL_LIST } from './engine/models.js';
-import { simulateSchedule } from './engine/doseLimits.js';
+import { simulate } from './engine/simulation.js';
+import * as workingCase from './case/workingCase.js';
 import { getCurrentLang, initI18n, t } from './i18n.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
@@ -18,18 +19,7 @@ import { describeChart } from './chart/chartText.js';
 import { initChartImage } from './chart/chartImage.js';
 import { initPrintReport } from './reports/printReport.js';
 import { applyTheme, getStoredTheme } from './workspace/themes.js';
-import {
-    byId,
-    fieldText,
-    isModelSelected,
-    on,
-    readUnit,
-    readWeight,
-    setFieldText,
-    showBusy,
-    showModeButtons,
-    showWeightWarning,
-} from './workspace/controls.js';
+import { byId, on, setFieldText, showBusy, showModeButtons, showWeightWarning } from './workspace/controls.js';
 import { enforceIntegerInput, readPositiveInt, wireCommit } from './workspace/resolutionFields.js';
 import {
     clearTimelineGrid,
@@ -56,24 +46,15 @@ import { initHelpPanel } from './help/helpPanel.js';
 import { initAboutPanel } from './help/aboutPanel.js';
 import { initTargetPlanner } from './workspace/targetPlanner.js';
 import { initInfusionDialog } from './workspace/infusionDialog.js';
-import { currentTargets, describeTarget, initTargetList, setTargets, showTargets, targetsOfCase } from './workspace/targetList.js';
+import { describeTarget, initTargetList, showTargets } from './workspace/targetList.js';
 import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
 
 const MAX_TIMESPAN_COUNT = 500;
 
-let currentMode = MODES.ESKETAMINE;
-let timerMin = 5;
-let timespanCount = 60;
-let timelineInputs = buildTimelineInputs(timerMin, timespanCount);
 let pkChart = null;
-// The simulation of this moment: the timeline events as they ran and each
-// ticked model's series under its field (null for the others).
-let currentSimulationData = null;
-// The rows as the last simulation ran them: what was typed, less what is no
-// dose. What a case keeps.
-let scheduledRows = timelineInputs;
-// What the views of the last simulation need besides its data.
-let lastSimulation = null;
+// The simulation of the working case as it is now (engine/simulation.js):
+// what every view shows.
+let snapshot = simulate(workingCase.workingCase());
 
 export function buildTimelineInputs(interval, steps) {
     const rows = [];
@@ -91,25 +72,10 @@ export function updateSimulation() {
     showSimulation({ keystrokes: false });
 }
 
-// What is read and simulated: the weight, the unit and the ticked models; the
-// rows as they run (the dose checks drop what is no dose) and each model's
-// series; then the case notes the change (undo, the kept copy). Cheap at any
-// length of timeline, so it runs on every keystroke.
+// The working case simulated; then the case notes the change (undo, the kept
+// copy). Cheap at any length of timeline, so it runs on every keystroke.
 function simulateCase() {
-    const weightKg = readWeight();
-    const schedule = simulateSchedule({
-        rows: timelineInputs,
-        weightKg,
-        infusionUnit: readUnit(),
-        models: MODEL_LIST.filter((entry) => isModelSelected(entry.checkboxId)),
-    });
-    scheduledRows = schedule.rows;
-    currentSimulationData = { timeline: processTimelineEvents(scheduledRows) };
-    for (const { field } of MODEL_LIST) {
-        currentSimulationData[field] = schedule.results[field] || null;
-    }
-    // The ticked models and the unit, for the summary.
-    lastSimulation = { weightKg, infusionUnit: readUnit(), models: MODEL_LIST.filter((entry) => schedule.results[entry.field]), marks: schedule.marks };
+    snapshot = simulate(workingCase.workingCase());
     noteCaseChange();
     followCaseChanges();
 }
@@ -118,17 +84,17 @@ function simulateCase() {
 // whether the chart was redrawn.
 function showSimulation({ keystrokes }) {
     keystrokeViews.cancel();
-    showWeightWarning(lastSimulation.weightKg);
-    showTargets(pkChart, timelineInputs);
-    const { timeline } = currentSimulationData;
-    const extra = referenceDatasets(timeline, lastSimulation.models, undefined, currentMode);
-    const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes, extra });
-    showScheduleStrip(pkChart, timeline, lastSimulation.infusionUnit);
-    describeChart(byId('pkChart'), currentSimulationData, { targets: currentTargets().map(describeTarget), reference: referenceInfoText(currentMode) });
-    updateTimelineGridStyles();
-    showDoseMarks(gridFields(), timelineInputs, lastSimulation.marks);
-    renderDataTable(currentSimulationData);
-    showCaseSummary({ ...lastSimulation, timeline, mode: currentMode });
+    const { data, mode } = snapshot;
+    showWeightWarning(snapshot.weightKg);
+    showTargets(pkChart, snapshot.targets, snapshot.entered);
+    const extra = referenceDatasets(data.timeline, snapshot.models, undefined, mode);
+    const redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra });
+    showScheduleStrip(pkChart, data.timeline, snapshot.infusionUnit);
+    describeChart(byId('pkChart'), data, { targets: snapshot.targets.map(describeTarget), reference: referenceInfoText(mode) });
+    updateTimelineGridStyles(snapshot.entered);
+    showDoseMarks(gridFields(), snapshot.entered, snapshot.marks);
+    renderDataTable(data);
+    showCaseSummary({ weightKg: snapshot.weightKg, infusionUnit: snapshot.infusionUnit, models: snapshot.models, marks: snapshot.marks, timeline: data.timeline, mode });
     showBusy(false);
     return redrewChart;
 }
@@ -139,6 +105,11 @@ const keystrokeViews = createKeystrokeSchedule(() => showSimulation({ keystrokes
 
 // The keystroke's field, for undo: one visit to a field is one step.
 function noteKeystroke(field) {
+    if (field.id === 'patientName') {
+        workingCase.setPatientName(field.value);
+    } else if (field.id === 'patientWeight') {
+        workingCase.setWeightText(field.value);
+    }
     noteTyping(field);
     simulateCase();
     requestSimulation();
@@ -162,7 +133,7 @@ export function setMode(mode) {
 }
 
 function showMode(mode) {
-    currentMode = mode;
+    workingCase.setMode(mode);
     resetChartZoom(pkChart);
     showModeButtons(mode);
 }
@@ -172,11 +143,8 @@ const RESET_NOTICE_MS = 10000;
 // Reset clears at once; what it cleared stays one Undo away, and says so.
 function resetDoses() {
     const before = caseChangeCount();
-    for (const row of timelineInputs) {
-        row.bolusMg = 0;
-        row.perfRate = null;
-    }
-    setTargets([]);
+    workingCase.setEntries([]);
+    workingCase.setTargets([]);
     clearTimelineGrid();
     resetChartZoom(pkChart);
     updateSimulation();
@@ -191,22 +159,24 @@ function minutesText(times) {
 
 // A new resolution keeps every entry whose time is a point of the new
 // timeline, as entered; those that have none are named, one Undo away.
-export function rebuildTimeline() {
-    const { rows, dropped } = rowsOnNewTimeline(timelineInputs, timerMin, timespanCount);
-    setTargets([]);
-    replaceTimeline(rows);
+export function rebuildTimeline(interval, count) {
+    const { rows, dropped } = rowsOnNewTimeline(snapshot.entered, interval, count);
+    workingCase.setResolution(interval, count, entriesOfRows(rows));
+    workingCase.setTargets([]);
+    showTimeline();
     if (dropped.length > 0) {
         const key = dropped.length === 1 ? 'notices.dropped_one' : 'notices.dropped_many';
         showUndoNotice(t(key, { count: formatNumber(dropped.length), times: minutesText(dropped) }));
     }
 }
 
-function replaceTimeline(rows) {
-    timelineInputs = rows;
+// A timeline of other points: built again from the working case's rows.
+function showTimeline() {
+    const rows = rowsOfCase(workingCase.workingCase());
     keystrokeViews.forgetCost();
-    showTimelineLabels(pkChart, timelineInputs);
+    showTimelineLabels(pkChart, rows);
     resetChartZoom(pkChart);
-    renderTimelineGrid(timelineInputs);
+    renderTimelineGrid(rows);
     updateDynamicLabels();
     updateSimulation();
 }
@@ -215,36 +185,35 @@ function replaceTimeline(rows) {
 // field) only rewrites the field: rebuilding would throw away every dose for
 // a timeline identical to the one on screen.
 function commitResolution(nextTimer, nextCount) {
-    const unchanged = nextTimer === timerMin && nextCount === timespanCount;
-    timerMin = nextTimer;
-    timespanCount = nextCount;
-    if (!unchanged) {
-        rebuildTimeline();
+    const { interval, count } = workingCase.workingCase();
+    if (nextTimer !== interval || nextCount !== count) {
+        rebuildTimeline(nextTimer, nextCount);
     }
 }
 
 function commitTimer(field) {
-    const next = readPositiveInt(field, timerMin);
+    const { interval, count } = workingCase.workingCase();
+    const next = readPositiveInt(field, interval);
     field.value = formatNumber(next);
-    commitResolution(next, timespanCount);
+    commitResolution(next, count);
 }
 
 function commitTimespan(field) {
-    const next = readPositiveInt(field, timespanCount, MAX_TIMESPAN_COUNT);
+    const { interval, count } = workingCase.workingCase();
+    const next = readPositiveInt(field, count, MAX_TIMESPAN_COUNT);
     field.value = formatNumber(next);
-    commitResolution(timerMin, next);
+    commitResolution(interval, next);
 }
 
-// The unit the case on screen was last simulated in: the selector may
-// already show another one while the user is asked what it means for the
-// rates.
+// The unit of the working case: the selector may already show another one
+// while the user is asked what it means for the rates.
 function unitInForce() {
-    return lastSimulation ? lastSimulation.infusionUnit : readUnit();
+    return snapshot.infusionUnit;
 }
 
 // The rate a unit change is explained with: the first that gives a dose.
 function firstRate() {
-    const rates = timelineInputs.map((row) => row.perfRate).filter(hasRateEntry);
+    const rates = snapshot.entered.map((row) => row.perfRate).filter(hasRateEntry);
     if (rates.length === 0) {
         return null;
     }
@@ -255,37 +224,29 @@ function firstRate() {
 function changeUnit(unit, convert) {
     const from = unitInForce();
     if (convert && unit !== from) {
-        timelineInputs.splice(0, timelineInputs.length, ...convertRowRates(timelineInputs, from, unit, readWeight()));
+        workingCase.setEntries(entriesOfRows(convertRowRates(snapshot.entered, from, unit, snapshot.weightKg)));
     }
+    workingCase.setUnit(unit);
     setFieldText('infusionUnitSelect', unit);
     updateSimulation();
 }
 
 function updateDynamicLabels() {
-    showTimelineDuration(timerMin * timespanCount);
+    const { interval, count } = workingCase.workingCase();
+    showTimelineDuration(interval * count);
 }
 
 // ---------------------------------------------------------------- the case as a whole
 
 // The whole working case as plain data: what a case file, an undo step and
-// the recovery copy keep. Only entries made by the user are listed.
+// the recovery copy keep. Only the entries that ran are listed: what is no
+// dose is not kept.
 function captureCase() {
-    return {
-        patientName: fieldText('patientName'),
-        weightText: fieldText('patientWeight'),
-        infusionUnit: readUnit(),
-        mode: currentMode,
-        models: Object.fromEntries(MODEL_LIST.map((entry) => [entry.field, isModelSelected(entry.checkboxId)])),
-        interval: timerMin,
-        count: timespanCount,
-        entries: entriesOfRows(scheduledRows),
-        ...targetsOfCase(),
-    };
+    return workingCase.copyOfCase(snapshot.record);
 }
 
-// Shows a case record exactly: controls, resolution, every entry, then one
-// recompute.
-function applyCase(record) {
+// Writes the working case into the controls that show it.
+function showCaseControls(record) {
     setFieldText('patientName', record.patientName);
     setFieldText('patientWeight', record.weightText);
     setFieldText('infusionUnitSelect', record.infusionUnit);
@@ -295,37 +256,35 @@ function applyCase(record) {
             box.checked = record.models[entry.field] !== false;
         }
     }
+    setFieldText('timerInput', formatNumber(record.interval));
+    setFieldText('timespanInput', formatNumber(record.count));
+}
+
+// Makes a case record the working case exactly: controls, resolution, every
+// entry, then one recompute.
+function applyCase(record) {
+    workingCase.replaceCase(record);
+    showCaseControls(workingCase.workingCase());
     showMode(record.mode);
-    timerMin = record.interval;
-    timespanCount = record.count;
-    setFieldText('timerInput', formatNumber(timerMin));
-    setFieldText('timespanInput', formatNumber(timespanCount));
-    setTargets(record.targets);
-    replaceTimeline(rowsOfCase(record));
+    showTimeline();
 }
 
 // What the printed report and the chart image show: the case of this moment.
 function reportState() {
     flushSimulation();
-    if (!currentSimulationData) {
-        updateSimulation();
-    }
     return {
         chart: pkChart,
-        simulationData: currentSimulationData,
-        patientName: fieldText('patientName'),
-        weight: readWeight(),
-        infusionUnit: readUnit(),
-        mode: currentMode,
+        simulationData: snapshot.data,
+        patientName: snapshot.record.patientName,
+        weight: snapshot.weightKg,
+        infusionUnit: snapshot.infusionUnit,
+        mode: snapshot.mode,
     };
 }
 
 function triggerExport() {
-    if (!currentSimulationData) {
-        updateSimulation();
-    }
-    const patientInfo = { name: fieldText('patientName'), weight: readWeight(), infusionUnit: readUnit() };
-    exportSimulationToCSV(currentSimulationData, patientInfo);
+    const patientInfo = { name: snapshot.record.patientName, weight: snapshot.weightKg, infusionUnit: snapshot.infusionUnit };
+    exportSimulationToCSV(snapshot.data, patientInfo);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -340,7 +299,7 @@ function wireLanguageSelector() {
         await initI18n(select.value);
         showVersion();
         fitToolbar();
-        renderTimelineGrid(timelineInputs);
+        renderTimelineGrid(snapshot.entered);
         updateDynamicLabels();
         updateSimulation();
     });
@@ -354,14 +313,15 @@ function wireThemeSelector() {
     select.value = getStoredTheme();
     select.addEventListener('change', () => {
         applyTheme(select.value);
-        refreshChartTheme(pkChart, currentMode);
+        refreshChartTheme(pkChart, workingCase.workingCase().mode);
     });
 }
 
 function wireResolutionFields() {
+    const { interval, count } = workingCase.workingCase();
     for (const [id, value, commit] of [
-        ['timerInput', timerMin, commitTimer],
-        ['timespanInput', timespanCount, commitTimespan],
+        ['timerInput', interval, commitTimer],
+        ['timespanInput', count, commitTimespan],
     ]) {
         const field = byId(id);
         if (field) {
@@ -373,7 +333,7 @@ function wireResolutionFields() {
 }
 
 function wireRemainingControls() {
-    wireTimelineGrid({ onTyped: noteKeystroke, onPasted: updateSimulation });
+    wireTimelineGrid({ setEntry: workingCase.setEntry, onTyped: noteKeystroke, onPasted: updateSimulation });
     on('btnEsk', 'click', () => setMode(MODES.ESKETAMINE));
     on('btnRac', 'click', () => setMode(MODES.RACEMIQUE));
     for (const id of ['patientName', 'patientWeight']) {
@@ -381,11 +341,15 @@ function wireRemainingControls() {
         // as the field is left would meet the next field's first keys.
         on(id, 'input', (event) => noteKeystroke(event.target));
     }
-    for (const id of MODEL_LIST.map((entry) => entry.checkboxId)) {
-        on(id, 'input', updateSimulation);
-        on(id, 'change', updateSimulation);
+    for (const { field, checkboxId } of MODEL_LIST) {
+        const ticked = (event) => {
+            workingCase.setModel(field, event.target.checked);
+            updateSimulation();
+        };
+        on(checkboxId, 'input', ticked);
+        on(checkboxId, 'change', ticked);
     }
-    initUnitChange({ unitInForce, firstRate, weightKg: readWeight, changeUnit });
+    initUnitChange({ unitInForce, firstRate, weightKg: () => snapshot.weightKg, changeUnit });
     on('btnRaz', 'click', resetDoses);
     on('btnExportCSVNav', 'click', triggerExport);
     on('btnExportCSV', 'click', triggerExport);
@@ -401,10 +365,11 @@ async function startApp() {
     wireLanguageSelector();
     wireThemeSelector();
     wireResolutionFields();
-    pkChart = initChart(byId('pkChart'), timelineInputs, currentMode);
+    showCaseControls(workingCase.workingCase());
+    pkChart = initChart(byId('pkChart'), snapshot.entered, snapshot.mode);
     attachScheduleStrip(pkChart, byId('scheduleStrip'));
     followMotionPreference((reduced) => setChartMotion(pkChart, reduced));
-    renderTimelineGrid(timelineInputs);
+    renderTimelineGrid(snapshot.entered);
     updateDynamicLabels();
     initCalculatorUI();
     initHelpPanel();
@@ -415,7 +380,10 @@ async function startApp() {
     initSummaryCopy(flushSimulation);
     updateSimulation();
     initCaseControls({ captureCase, applyCase });
-    initTargetList(updateSimulation);
+    initTargetList((index) => {
+        workingCase.setTargets(workingCase.targetsOfWorkingCase().filter((_, i) => i !== index));
+        updateSimulation();
+    });
     initTargetPlanner({ captureCase, applyCase });
     initInfusionDialog({ captureCase, applyCase });
     initSaveNotice();

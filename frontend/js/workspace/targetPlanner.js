@@ -13,7 +13,7 @@ import { entriesOfRows, rowsOfCase } from '../case/caseRows.js';
 import { t } from '../i18n.js';
 import { anyDialogOpen, wireModalDialog } from './modalDialog.js';
 import { isModelSelected } from './controls.js';
-import { currentTargets, showPlanNotice, withTarget } from './targetList.js';
+import { showPlanNotice, withTarget } from './targetList.js';
 
 const UNIT_KEYS = ['mg_kg_h', 'mcg_kg_min', 'mg_h'];
 
@@ -175,7 +175,7 @@ export function initTargetPlanner(workspace) {
             showError(error);
             return;
         }
-        const planned = planCase(record, request, currentTargets());
+        const planned = planCase(record, request, record.targets || []);
         lastPlan = { model: texts.model, from: request.segment.from, to: request.segment.to, maxRate: texts.maxRate, unit: record.infusionUnit };
         dialog.close();
         workspace.applyCase(planned.record);
