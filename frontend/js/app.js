@@ -9,6 +9,7 @@ import { MODEL_LIST } from './engine/models.js';
 import { simulate } from './engine/simulation.js';
 import * as workingCase from './case/workingCase.js';
 import { getCurrentLang, initI18n, t } from './i18n.js';
+import { LANGUAGES } from './text/languages.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
 import { caseChangeCount, initCaseControls, noteCaseChange, noteTyping } from './case/caseControls.js';
@@ -19,8 +20,10 @@ import { describeChart } from './chart/chartText.js';
 import { initChartImage } from './chart/chartImage.js';
 import { initPrintReport } from './reports/printReport.js';
 import { applyTheme, getStoredTheme } from './workspace/themes.js';
-import { byId, on, setFieldText, showBusy, showModeButtons, showWeightWarning } from './workspace/controls.js';
-import { enforceIntegerInput, readPositiveInt, wireCommit } from './workspace/resolutionFields.js';
+import { showBusy, showModeButtons, showResolutionNote, showWeightFallback, showWeightWarning } from './workspace/controls.js';
+import { byId, on, setFieldText } from './workspace/dom.js';
+import { commitChange, enforceIntegerInput, readPositiveInt, wireCommit } from './workspace/resolutionFields.js';
+import { MAX_CASE_DURATION_MIN } from './case/caseFile.js';
 import {
     clearTimelineGrid,
     gridFields,
@@ -80,21 +83,38 @@ function simulateCase() {
     followCaseChanges();
 }
 
-// The views of the last simulation, in the order the eye meets them. Says
-// whether the chart was redrawn.
+// Each view shows a snapshot whole, from it alone; the chart is told whether
+// the keys asked for it (it does not animate then) and says whether it drew.
+let redrewChart = false;
+const chartView = {
+    show(shown, { keystrokes }) {
+        const { data, mode } = shown;
+        const extra = referenceDatasets(data.timeline, shown.models, undefined, mode);
+        redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra });
+        showScheduleStrip(pkChart, data.timeline, shown.infusionUnit);
+        describeChart(byId('pkChart'), data, { targets: shown.targets.map(describeTarget), reference: referenceInfoText(mode) });
+    },
+};
+
+// The views of a snapshot, in the order the eye meets them.
+const VIEWS = [
+    { show: (shown) => showWeightWarning(shown.weightKg) },
+    { show: (shown) => showWeightFallback(shown.record.weightText) },
+    { show: (shown) => showTargets(pkChart, shown.targets, shown.entered) },
+    chartView,
+    { show: (shown) => updateTimelineGridStyles(shown.entered) },
+    { show: (shown) => showDoseMarks(gridFields(), shown.entered, shown.marks) },
+    { show: (shown) => renderDataTable(shown.data) },
+    { show: showCaseSummary },
+];
+
+// Every view of the last simulation. Says whether the chart was redrawn.
 function showSimulation({ keystrokes }) {
     keystrokeViews.cancel();
-    const { data, mode } = snapshot;
-    showWeightWarning(snapshot.weightKg);
-    showTargets(pkChart, snapshot.targets, snapshot.entered);
-    const extra = referenceDatasets(data.timeline, snapshot.models, undefined, mode);
-    const redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra });
-    showScheduleStrip(pkChart, data.timeline, snapshot.infusionUnit);
-    describeChart(byId('pkChart'), data, { targets: snapshot.targets.map(describeTarget), reference: referenceInfoText(mode) });
-    updateTimelineGridStyles(snapshot.entered);
-    showDoseMarks(gridFields(), snapshot.entered, snapshot.marks);
-    renderDataTable(data);
-    showCaseSummary({ weightKg: snapshot.weightKg, infusionUnit: snapshot.infusionUnit, models: snapshot.models, marks: snapshot.marks, timeline: data.timeline, mode });
+    redrewChart = false;
+    for (const view of VIEWS) {
+        view.show(snapshot, { keystrokes });
+    }
     showBusy(false);
     return redrewChart;
 }
@@ -191,17 +211,24 @@ function commitResolution(nextTimer, nextCount) {
     }
 }
 
+// Past this length a timeline's times can no longer all be told apart.
+const longestInterval = (count) => Math.floor(MAX_CASE_DURATION_MIN / count);
+
 function commitTimer(field) {
     const { interval, count } = workingCase.workingCase();
-    const next = readPositiveInt(field, interval);
+    const text = field.value;
+    const next = readPositiveInt(field, interval, longestInterval(count));
     field.value = formatNumber(next);
+    showResolutionNote('patient.timer_label', commitChange(text, next), next);
     commitResolution(next, count);
 }
 
 function commitTimespan(field) {
     const { interval, count } = workingCase.workingCase();
-    const next = readPositiveInt(field, count, MAX_TIMESPAN_COUNT);
+    const text = field.value;
+    const next = readPositiveInt(field, count, Math.min(MAX_TIMESPAN_COUNT, longestInterval(interval)));
     field.value = formatNumber(next);
+    showResolutionNote('patient.timespan_label', commitChange(text, next), next);
     commitResolution(interval, next);
 }
 
@@ -274,6 +301,7 @@ function reportState() {
     flushSimulation();
     return {
         chart: pkChart,
+        snapshot,
         simulationData: snapshot.data,
         patientName: snapshot.record.patientName,
         weight: snapshot.weightKg,
@@ -294,6 +322,7 @@ function wireLanguageSelector() {
     if (!select) {
         return;
     }
+    select.replaceChildren(...LANGUAGES.map(({ code, label }) => Object.assign(document.createElement('option'), { value: code, textContent: label })));
     select.value = getCurrentLang();
     select.addEventListener('change', async () => {
         await initI18n(select.value);
@@ -377,7 +406,10 @@ async function startApp() {
     styleTableColumns();
     wireRemainingControls();
     initReferenceCase({ captureCase, changed: updateSimulation });
-    initSummaryCopy(flushSimulation);
+    initSummaryCopy(() => {
+        flushSimulation();
+        return snapshot;
+    });
     updateSimulation();
     initCaseControls({ captureCase, applyCase });
     initTargetList((index) => {

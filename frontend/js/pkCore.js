@@ -102,10 +102,21 @@ export function parseNumber(value) {
 // The weight used wherever none can be read.
 export const DEFAULT_WEIGHT_KG = 70;
 
-// A weight that reads as not a number, or as 0, is the default; a negative
-// one is kept (it simulates as zeros).
+// Below this (in either sign) a weight is a slip, not a patient: dividing
+// doses by it gives concentrations past anything a chart or a report can say.
+export const MIN_WEIGHT_KG = 0.1;
+
+// Whether a weight read from a field is one the simulation can use as it is:
+// finite, and not next to zero. A negative one is usable (it simulates as
+// zeros); 0 and not a number are not.
+export function isUsableWeight(weight) {
+    return typeof weight === 'number' && Number.isFinite(weight) && Math.abs(weight) >= MIN_WEIGHT_KG;
+}
+
+// A weight that reads as not a number, as 0, as infinite or next to zero is
+// the default; a negative one is kept (it simulates as zeros).
 export function weightOrDefault(weight) {
-    return Number.isNaN(weight) || weight === 0 ? DEFAULT_WEIGHT_KG : weight;
+    return isUsableWeight(weight) ? weight : DEFAULT_WEIGHT_KG;
 }
 
 // What a user typed in any numeric field: blanks at both ends dropped and the

@@ -4,6 +4,7 @@
 #include "gtk/gobject_ptr.hpp"
 
 #include <memory>
+#include <string>
 
 namespace zavrek::gtk {
 namespace {
@@ -22,12 +23,17 @@ gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         webkit_script_message_reply_return_error_message(reply, "Not a request.");
         return TRUE;
     }
-    const CharPtr text(jsc_value_to_string(message));
+    // Every byte, a zero one included, so that a service sees the request
+    // whole rather than cut where a C string would end.
+    const BytesPtr bytes(jsc_value_to_string_as_bytes(message));
+    gsize size = 0;
+    const auto* start = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    const std::string text(start != nullptr ? start : "", start != nullptr ? size : 0);
     auto pending = std::make_shared<PendingReply>(PendingReply{
         .reply = ReplyPtr(webkit_script_message_reply_ref(reply)),
         .context = ObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))),
     });
-    shell::dispatch(*services, text.get(), [pending](std::string json) {
+    shell::dispatch(*services, text, [pending](std::string json) {
         const auto value = adopt(jsc_value_new_string(pending->context.get(), json.c_str()));
         webkit_script_message_reply_return_value(pending->reply.get(), value.get());
     });

@@ -1,6 +1,8 @@
 #include "gtk/downloads.hpp"
 
+#include "gtk/file_pickers.hpp"
 #include "gtk/gobject_ptr.hpp"
+#include "shell/bridge.hpp"
 #include "shell/file_names.hpp"
 
 #include <glib/gstdio.h>
@@ -30,8 +32,38 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested_name, gpo
     return TRUE;
 }
 
+constexpr const char* failure_key = "zavrek-download-failure";
+
+void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
+    g_object_set_data_full(G_OBJECT(download), failure_key,
+                           g_strdup(error != nullptr ? error->message : "download failed"), g_free);
+}
+
+// The page learns what became of its download, so that it never says a copy
+// was saved when none was: a disk full or a name refused fails it.
+void on_download_finished(WebKitDownload* download, gpointer) {
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    if (view == nullptr) {
+        return;
+    }
+    const auto* failure =
+        static_cast<const char*>(g_object_get_data(G_OBJECT(download), failure_key));
+    const char* destination = webkit_download_get_destination(download);
+    const CharPtr name(destination != nullptr ? g_path_get_basename(destination) : g_strdup(""));
+    const std::string detail = std::string("{saved:") + (failure == nullptr ? "true" : "false") +
+                               ",file:" + shell::json_string(name.get()) +
+                               ",reason:" + shell::json_string(failure != nullptr ? failure : "") +
+                               "}";
+    const std::string script =
+        "window.dispatchEvent(new CustomEvent('zavrek-download', { detail: " + detail + " }));";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
 void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), nullptr);
+    g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
+    g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), nullptr);
 }
 
 } // namespace
@@ -47,6 +79,13 @@ std::string downloads_directory() {
 
 void save_downloads_in_downloads_folder(WebKitNetworkSession* session) {
     g_signal_connect(session, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+void report_downloads(WebKitUserContentManager* manager, const std::string& origin) {
+    static const char script[] =
+        "Object.defineProperty(window, 'zavrekReportsDownloads', { value: true });";
+    add_page_script(manager, origin,
+                    std::span(reinterpret_cast<const unsigned char*>(script), sizeof script));
 }
 
 } // namespace zavrek::gtk

@@ -14,4 +14,8 @@ std::string downloads_directory();
 // Sends every download of `session` to a free path in downloads_directory().
 void save_downloads_in_downloads_folder(WebKitNetworkSession* session);
 
+// Tells documents of `origin` that each download's end is reported to them, as
+// a `zavrek-download` event whose detail is { saved, file, reason }.
+void report_downloads(WebKitUserContentManager* manager, const std::string& origin);
+
 } // namespace zavrek::gtk

@@ -9,6 +9,7 @@
 #include "shell/file_reading.hpp"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,23 +52,30 @@ ValuePtr chosen_file(JSCContext* context, const char* path, const shell::FileCon
     } else {
         set(reply.get(), "unreadable",
             adopt(jsc_value_new_string(context, why_unreadable(contents.outcome))));
+        set(reply.get(), "tooLarge",
+            adopt(jsc_value_new_boolean(context, contents.outcome ==
+                                                     shell::FileContents::Outcome::too_large)));
     }
     return reply;
 }
 
+shell::FileContents read_chosen_file(const std::string& path) {
+    return shell::read_whole_file(path, largest_file);
+}
+
 // The file is read on a worker thread; the page's promise is answered on the
-// main loop once it has been.
+// main loop once it has been, where the reply and its script context are
+// held and let go.
 void read_and_answer(FilePickers& pickers, std::string path) {
-    const auto contents = std::make_shared<shell::FileContents>();
-    const auto reply =
-        std::make_shared<ReplyPtr>(webkit_script_message_reply_ref(pickers.reply.get()));
-    const auto context = std::make_shared<ObjectPtr<JSCContext>>(
-        JSC_CONTEXT(g_object_ref(pickers.script_context.get())));
-    in_background([contents, path] { *contents = shell::read_whole_file(path, largest_file); },
-                  [contents, reply, context, path] {
-                      const ValuePtr answer = chosen_file(context->get(), path.c_str(), *contents);
-                      webkit_script_message_reply_return_value(reply->get(), answer.get());
-                  });
+    ReplyPtr reply(webkit_script_message_reply_ref(pickers.reply.get()));
+    ObjectPtr<JSCContext> context(JSC_CONTEXT(g_object_ref(pickers.script_context.get())));
+    std::function<void(shell::FileContents)> answer =
+        [reply = std::shared_ptr(std::move(reply)), context = std::shared_ptr(std::move(context)),
+         path](shell::FileContents contents) {
+            const ValuePtr value = chosen_file(context.get(), path.c_str(), contents);
+            webkit_script_message_reply_return_value(reply.get(), value.get());
+        };
+    in_background(std::move(path), read_chosen_file, std::move(answer));
 }
 
 void on_dialog_response(GtkNativeDialog* dialog, int response, gpointer data) {

@@ -22,6 +22,15 @@
 
     // Each type as { description, mimeTypes, extensions } from the API's
     // { description, accept: { 'mime/type': ['.ext', ...] } }.
+    // A list longer than any dialog could show is refused before anything of
+    // it is read: the message to the native side would carry all of it.
+    const MOST_ITEMS = 64;
+    const short = (list, what) => {
+        if (list.length > MOST_ITEMS) {
+            throw new TypeError(`${what} may hold at most ${MOST_ITEMS} items.`);
+        }
+        return list;
+    };
     const typesOf = (types) => {
         if (types === undefined || types === null) {
             return [];
@@ -29,11 +38,11 @@
         if (!Array.isArray(types)) {
             throw new TypeError('types must be an array.');
         }
-        return types.map((type) => {
+        return short(types, 'types').map((type) => {
             const accept = type && typeof type.accept === 'object' && type.accept ? type.accept : {};
-            const mimeTypes = Object.keys(accept);
+            const mimeTypes = short(Object.keys(accept), 'accept');
             const extensions = mimeTypes
-                .flatMap((mimeType) => [accept[mimeType]].flat())
+                .flatMap((mimeType) => short([accept[mimeType]].flat(), 'extensions'))
                 .filter((extension) => typeof extension === 'string');
             return {
                 description: typeof type?.description === 'string' ? type.description : '',
@@ -80,7 +89,10 @@
             name,
             async getFile() {
                 if (typeof chosen.unreadable === 'string') {
-                    throw new DOMException(chosen.unreadable, 'NotReadableError');
+                    const error = new DOMException(chosen.unreadable, 'NotReadableError');
+                    // What the page tells its user: too large, not unreadable.
+                    error.tooLarge = chosen.tooLarge === true;
+                    throw error;
                 }
                 // The bytes were read once, when the file was chosen; a File
                 // cannot change, so every call gives the same one.

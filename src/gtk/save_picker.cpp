@@ -6,6 +6,7 @@
 #include "shell/file_names.hpp"
 #include "shell/file_writing.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,10 +75,25 @@ std::string why_not_written(shell::SaveData::Outcome outcome) {
     return "The data to write is damaged.";
 }
 
+struct SaveJob {
+    std::string encoded; // base64
+    std::string path;
+};
+
+// Empty when written, else why not.
+std::string decode_and_write(const SaveJob& job) {
+    const shell::SaveData data = shell::decode_save_data(job.encoded);
+    if (data.outcome != shell::SaveData::Outcome::decoded) {
+        return why_not_written(data.outcome);
+    }
+    const shell::FileWrite written = shell::replace_file_contents(job.path, data.bytes);
+    return written.outcome == shell::FileWrite::Outcome::written ? std::string() : written.message;
+}
+
 // The whole file in one write, its bytes in base64, decoded and written on a
-// worker thread; the page hears of it on the main loop. The file is replaced
-// only once the new bytes are safely on disk, so a failed write leaves the
-// old file as it was.
+// worker thread; the page hears of it on the main loop, which holds the reply
+// and its script context meanwhile. The file is replaced only once the new
+// bytes are safely on disk, so a failed write leaves the old file as it was.
 void write(FilePickers& pickers, JSCValue* message, WebKitScriptMessageReply* reply) {
     const ValuePtr token = property(message, "token");
     const std::string* target = jsc_value_is_number(token.get())
@@ -87,36 +103,25 @@ void write(FilePickers& pickers, JSCValue* message, WebKitScriptMessageReply* re
         webkit_script_message_reply_return_error_message(reply, "No such file was chosen.");
         return;
     }
-    auto encoded = std::make_shared<std::optional<std::string>>(string_property(message, "data"));
-    if (!*encoded) {
+    std::optional<std::string> encoded = string_property(message, "data");
+    if (!encoded) {
         webkit_script_message_reply_return_error_message(reply, "The data to write is damaged.");
         return;
     }
-    auto outcome = std::make_shared<std::string>();
-    const auto answer = std::make_shared<ReplyPtr>(webkit_script_message_reply_ref(reply));
-    const auto context = std::make_shared<ObjectPtr<JSCContext>>(
-        JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
-    in_background(
-        [encoded, outcome, path = *target] {
-            const shell::SaveData data = shell::decode_save_data(**encoded);
-            encoded->reset();
-            if (data.outcome != shell::SaveData::Outcome::decoded) {
-                *outcome = why_not_written(data.outcome);
+    ReplyPtr answer(webkit_script_message_reply_ref(reply));
+    ObjectPtr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
+    std::function<void(std::string)> tell =
+        [answer = std::shared_ptr(std::move(answer)),
+         context = std::shared_ptr(std::move(context))](std::string failure) {
+            if (!failure.empty()) {
+                webkit_script_message_reply_return_error_message(answer.get(), failure.c_str());
                 return;
             }
-            const shell::FileWrite written = shell::replace_file_contents(path, data.bytes);
-            if (written.outcome != shell::FileWrite::Outcome::written) {
-                *outcome = written.message;
-            }
-        },
-        [outcome, answer, context] {
-            if (!outcome->empty()) {
-                webkit_script_message_reply_return_error_message(answer->get(), outcome->c_str());
-                return;
-            }
-            const ValuePtr done = adopt(jsc_value_new_boolean(context->get(), TRUE));
-            webkit_script_message_reply_return_value(answer->get(), done.get());
-        });
+            const ValuePtr done = adopt(jsc_value_new_boolean(context.get(), TRUE));
+            webkit_script_message_reply_return_value(answer.get(), done.get());
+        };
+    in_background(SaveJob{.encoded = std::move(*encoded), .path = *target}, decode_and_write,
+                  std::move(tell));
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -20,12 +20,22 @@
         return new DOMException(message || 'The file could not be saved.', 'NotAllowedError');
     };
 
+    // A list longer than any dialog could show is refused before anything of
+    // it is read: the message to the native side would carry all of it.
+    const MOST_ITEMS = 64;
+    const short = (list, what) => {
+        if (list.length > MOST_ITEMS) {
+            throw new TypeError(`${what} may hold at most ${MOST_ITEMS} items.`);
+        }
+        return list;
+    };
+
     const firstType = (types) => {
-        const type = Array.isArray(types) ? types[0] : undefined;
+        const type = Array.isArray(types) ? short(types, 'types')[0] : undefined;
         const accept = type && typeof type.accept === 'object' && type.accept ? type.accept : {};
-        const mimeType = Object.keys(accept)[0] ?? '';
+        const mimeType = short(Object.keys(accept), 'accept')[0] ?? '';
         const listed = accept[mimeType];
-        const extensions = (Array.isArray(listed) ? listed : [listed])
+        const extensions = short(Array.isArray(listed) ? listed : [listed], 'extensions')
             .filter((extension) => typeof extension === 'string');
         return {
             description: typeof type?.description === 'string' ? type.description : '',
@@ -86,6 +96,9 @@
     };
 
     const makeWritable = (token) => {
+        if (typeof token !== 'number' || !Number.isFinite(token)) {
+            throw new TypeError('No such file was chosen.');
+        }
         // One promise per write, in call order: a Blob read later than the
         // text written after it still lands before it.
         const parts = [];
@@ -124,6 +137,8 @@
         };
     };
 
+    // The native side names each chosen file by a plain number; anything else
+    // is no file and is refused here, before a message is sent.
     const makeHandle = (token, name) => ({
         kind: 'file',
         name,

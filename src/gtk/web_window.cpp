@@ -13,12 +13,14 @@
 #include "gtk/scheme.hpp"
 #include "gtk/software_frames.hpp"
 #include "gtk/working_case.hpp"
+#include "shell/instance_lock.hpp"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -44,6 +46,7 @@ struct Shell {
     gtk::FilePickers picker{};
     shell::Services services{}; // behind the page's bridge
     std::unique_ptr<gtk::WorkingCase> working_case{};
+    gtk::ObjectPtr<GFileMonitor> show_requests{}; // a later start's asks to be shown
     bool document_loaded = false;
     bool document_shown_once = false;
     int lost_loads = 0; // web processes ended since the document last loaded
@@ -258,6 +261,7 @@ WebKitWebView* make_view(Shell& shell) {
     tell_page_how_it_draws(shell.rendering, content.get(), options.origin);
     gtk::offer_contrast_preference(content.get(), options.origin);
     gtk::offer_input_order(content.get(), options.origin);
+    gtk::report_downloads(content.get(), options.origin);
     gtk::carry_bridge(content.get(), options.origin, &shell.services);
     shell.working_case = std::make_unique<gtk::WorkingCase>(
         content.get(), options.origin,
@@ -315,6 +319,25 @@ void open_window(GtkApplication* application, gpointer data) {
     gtk_window_present(shell->window);
 }
 
+// A later start on the same profile ends at once and asks for this window
+// instead, as a desktop's single-window program does.
+void on_show_request(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (event != G_FILE_MONITOR_EVENT_DELETED && shell->window != nullptr) {
+        gtk_window_present(shell->window);
+    }
+}
+
+void watch_show_requests(Shell& shell, const std::filesystem::path& data_folder) {
+    const auto file =
+        gtk::adopt(g_file_new_for_path(shell::show_request_file(data_folder).c_str()));
+    shell.show_requests =
+        gtk::adopt(g_file_monitor_file(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
+    if (shell.show_requests) {
+        g_signal_connect(shell.show_requests.get(), "changed", G_CALLBACK(on_show_request), &shell);
+    }
+}
+
 // SIGINT and SIGTERM close the window as its close button would, so the web
 // view shuts down in order and its storage reaches the disk.
 gboolean close_on_signal(gpointer data) {
@@ -349,6 +372,17 @@ Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, Fail
         gtk::keep_frame_buffers_in_heap();
     }
 
+    // One program per profile: a second one would keep the same working case
+    // as the first, each overwriting the other's.
+    const std::filesystem::path data_folder = user_folder(g_get_user_data_dir(), options.app_id);
+    const shell::InstanceClaim claim = shell::claim_profile(data_folder);
+    if (claim.outcome == shell::InstanceClaim::Outcome::already) {
+        shell::ask_first_to_show(data_folder);
+        g_printerr("%s is already open for this user; its window was brought forward.\n",
+                   options.title.c_str());
+        return {.exit_code = 0, .failure = {}};
+    }
+
     Shell shell{
         .options = options, .serve = serve, .fail_start = fail_start, .rendering = rendering};
     watch_engine_failures(shell);
@@ -356,6 +390,7 @@ Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, Fail
         gtk::adopt(gtk_application_new(options.app_id.c_str(), G_APPLICATION_NON_UNIQUE));
     shell.application = application.get();
     g_signal_connect(application.get(), "activate", G_CALLBACK(open_window), &shell);
+    watch_show_requests(shell, data_folder);
 
     const guint interrupt = g_unix_signal_add(SIGINT, close_on_signal, &shell);
     const guint terminate = g_unix_signal_add(SIGTERM, close_on_signal, &shell);

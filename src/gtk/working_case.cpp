@@ -2,17 +2,34 @@
 
 #include "gtk/background.hpp"
 
+#include <functional>
 #include <utility>
 
 namespace zavrek::gtk {
+namespace {
+
+bool run_work(const std::function<void()>& work) {
+    work();
+    return true;
+}
+
+// The toolkit-free service hands its file work over as closures; they are run
+// on a worker and, with the completion and all either holds, released on the
+// main thread.
+void off_the_main_thread(std::function<void()> work, std::function<void()> then) {
+    in_background(std::move(work), run_work,
+                  std::function<void(bool)>([then = std::move(then)](bool) { then(); }));
+}
+
+} // namespace
 
 WorkingCase::WorkingCase(WebKitUserContentManager* manager, std::string origin,
                          std::filesystem::path file, shell::Services& services)
     : manager_(manager), origin_(std::move(origin)),
       kept_(std::make_shared<shell::WorkingCase>(shell::open_working_case(std::move(file)))) {
     g_object_ref(manager_);
-    offer(kept_->latest);
-    services[shell::keep_case_request] = shell::keep_case_service(kept_, in_background);
+    offer(kept_->latest, kept_->set_aside);
+    services[shell::keep_case_request] = shell::keep_case_service(kept_, off_the_main_thread);
 }
 
 WorkingCase::~WorkingCase() {
@@ -34,11 +51,11 @@ void WorkingCase::write_latest_now() {
 }
 
 // Replaces the script given before, for the documents that start from now on.
-void WorkingCase::offer(const std::string& text) {
+void WorkingCase::offer(const std::string& text, const std::string& set_aside) {
     if (script_) {
         webkit_user_content_manager_remove_script(manager_, script_.get());
     }
-    const std::string source = shell::working_case_page_script(text);
+    const std::string source = shell::working_case_page_script(text, set_aside);
     const std::string pattern = origin_ + "/*";
     const char* const allow[] = {pattern.c_str(), nullptr};
     script_.reset(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

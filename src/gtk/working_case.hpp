@@ -38,7 +38,7 @@ class WorkingCase {
     void write_latest_now();
 
   private:
-    void offer(const std::string& text);
+    void offer(const std::string& text, const std::string& set_aside = {});
 
     WebKitUserContentManager* manager_; // a reference of its own
     std::string origin_;

@@ -19,8 +19,17 @@ struct FileWrite {
         not_a_regular_file, // a folder, pipe, device or socket: left as it was
         failed,             // no permission, no space, a read-only disk...
     };
+    // Why a failed write failed, where the system tells: what a user can do
+    // about a full disk differs from a read-only one.
+    enum class Cause {
+        unknown,
+        disk_full,     // no space, or the user's quota reached
+        read_only,     // a file system mounted read-only
+        no_permission, // the folder or file may not be written by this user
+    };
     Outcome outcome = Outcome::failed;
     std::string message; // for the user, when not written
+    Cause cause = Cause::unknown;
 };
 
 // Makes `bytes` the whole content of the file at `path`. A symbolic link is

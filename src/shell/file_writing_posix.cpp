@@ -20,9 +20,25 @@ namespace fs = std::filesystem;
 // As many links as the kernel itself follows before giving up (ELOOP).
 constexpr int most_links = 40;
 
+FileWrite::Cause cause_of(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return FileWrite::Cause::disk_full;
+    case EROFS:
+        return FileWrite::Cause::read_only;
+    case EACCES:
+    case EPERM:
+        return FileWrite::Cause::no_permission;
+    default:
+        return FileWrite::Cause::unknown;
+    }
+}
+
 FileWrite failure(int error) {
     return {.outcome = FileWrite::Outcome::failed,
-            .message = std::string("The file could not be written: ") + std::strerror(error) + "."};
+            .message = std::string("The file could not be written: ") + std::strerror(error) + ".",
+            .cause = cause_of(error)};
 }
 
 // The path a chain of symbolic links ends at, which need not exist yet.

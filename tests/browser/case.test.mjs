@@ -185,6 +185,9 @@ describe('case files', () => {
                 [JSON.stringify({ ...valid, infusionUnit: 'ml_h' }), 'File refused: it holds values Zavrek does not accept (number of points, numbers, unit, mode or models).'],
                 [JSON.stringify(valid).replace('"bolusMg":50', '"bolusMg":1e999'), 'File refused: it holds values Zavrek does not accept (number of points, numbers, unit, mode or models).'],
                 [JSON.stringify({ ...valid, padding: 'x'.repeat(1024 * 1024) }), 'File refused: it is larger than 1 MiB.'],
+                [JSON.stringify({ ...valid, weightText: '1e999' }), "File refused: its weight is no patient's weight (infinite, or next to 0 kg)."],
+                [JSON.stringify({ ...valid, weightText: '1e-320' }), "File refused: its weight is no patient's weight (infinite, or next to 0 kg)."],
+                [JSON.stringify({ ...valid, interval: Number.MAX_SAFE_INTEGER }), 'File refused: its timeline is longer than Zavrek can show (interval × number of intervals).'],
             ];
             for (const [text, message] of files) {
                 await page.evaluate((t) => {
@@ -294,12 +297,93 @@ describe('recovery', () => {
             assert.equal(await page.locator('#restoreBar').isVisible(), false);
             assert.deepEqual(await workspaceView(page), kept);
 
-            // An edit after a reload takes the offer away.
+            // Typing before Restore neither takes the offer away nor overwrites
+            // the case offered: it is still there after another reload, and
+            // the case typed meanwhile is offered after it.
             await page.reload();
             await page.waitForFunction(() => document.querySelector('#timelineGrid [data-idx]') !== null);
+            await withoutTransitions(page);
             assert.equal(await page.locator('#restoreBar').isVisible(), true);
             await typeInto(page, bolusField(3), '5');
+            assert.equal(await page.locator('#restoreBar').isVisible(), true, 'still offered after typing');
+            await page.reload();
+            await page.waitForFunction(() => document.querySelector('#timelineGrid [data-idx]') !== null);
+            await withoutTransitions(page);
+            await page.click('#btnRestoreCase');
+            assert.deepEqual(await workspaceView(page), kept, 'the earlier case, whole');
+            assert.equal(await page.locator('#restoreBar').isVisible(), true, 'then the case typed meanwhile');
+            await page.click('#btnDismissRestore');
             assert.equal(await page.locator('#restoreBar').isVisible(), false);
+            assert.deepEqual(await workspaceView(page), kept);
+            assert.deepEqual(pageErrors, []);
+        } finally {
+            await context.close();
+        }
+    });
+});
+
+describe('what the fields say', () => {
+    test('the fallback weight is said next to the field while it is used', async () => {
+        const { page, context, pageErrors } = await openPage({ locale: 'en-US' });
+        try {
+            const note = () => page.evaluate(() => {
+                const element = document.getElementById('weightFallback');
+                return element.classList.contains('hidden') ? null : element.textContent;
+            });
+            assert.equal(await note(), null, 'not at 70 kg typed');
+            for (const [typed, said] of [
+                ['0', 'not readable: 70 kg used'],
+                ['abc', 'not readable: 70 kg used'],
+                ['1e-320', 'not readable: 70 kg used'],
+                ['1e999', 'not readable: 70 kg used'],
+                ['72,5', null],
+                ['-5', null],
+            ]) {
+                await typeInto(page, '#patientWeight', typed);
+                assert.equal(await note(), said, typed);
+            }
+            assert.deepEqual(pageErrors, []);
+        } finally {
+            await context.close();
+        }
+    });
+
+    test('a resolution kept or clamped at its commit says what was used', async () => {
+        const { page, context, pageErrors } = await openPage({ locale: 'en-US' });
+        try {
+            const note = () => page.evaluate(() => {
+                const element = document.getElementById('resolutionNote');
+                return element.classList.contains('hidden') ? null : element.textContent;
+            });
+            for (const [field, typed, shownValue, said] of [
+                ['#timerInput', '0', '5', 'Timer (min): not a whole number of 1 or more; 5 kept.'],
+                ['#timespanInput', '100000', '500', 'Timespan (values): at most 500; 500 used.'],
+                ['#timespanInput', '', '500', 'Timespan (values): not a whole number of 1 or more; 500 kept.'],
+                ['#timerInput', '7', '7', null],
+            ]) {
+                await commit(page, field, typed);
+                assert.equal(await page.inputValue(field), shownValue, `${field} ${typed}`);
+                assert.equal(await note(), said, `${field} ${typed}`);
+            }
+            assert.deepEqual(pageErrors, []);
+        } finally {
+            await context.close();
+        }
+    });
+
+    test('number fields take 32 characters; the dose notice cuts what it quotes', async () => {
+        const { page, context, pageErrors } = await openPage({ locale: 'en-US' });
+        try {
+            const pasted = '9'.repeat(1000);
+            for (const selector of ['#patientWeight', '#timerInput', bolusField(1)]) {
+                await page.locator(selector).fill('');
+                await page.focus(selector);
+                await page.keyboard.insertText(pasted);
+                assert.equal((await page.inputValue(selector)).length, 32, selector);
+            }
+            await page.waitForSelector('#doseNotice', { state: 'visible' });
+            const notice = await page.textContent('#doseNotice');
+            assert.ok(notice.includes(`${'9'.repeat(23)}…`) && !notice.includes('9'.repeat(24)), notice);
             assert.deepEqual(pageErrors, []);
         } finally {
             await context.close();

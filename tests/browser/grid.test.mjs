@@ -172,17 +172,24 @@ describe('absurd entries', () => {
         });
     }
 
-    test('an interval so long that the times overflow', async () => {
+    // The field takes 32 characters, and a commit past the longest interval
+    // whose times are all exact whole minutes is clamped to it, and says so:
+    // no time overflows to Infinity any more.
+    test('an interval so long that the times would overflow is clamped, and said', async () => {
         await withWorkspace(suite, async (page) => {
+            const longest = Math.floor(Number.MAX_SAFE_INTEGER / 60);
             await typeInto(page, '#timerInput', `1${'0'.repeat(307)}`);
+            assert.equal((await page.inputValue('#timerInput')).length, 32);
             await page.press('#timerInput', 'Enter');
+            assert.equal(await page.inputValue('#timerInput'), String(longest));
+            assert.equal(await textOf(page, '#resolutionNote'), `Intervalles (min) : au plus ${longest} ; ${longest} utilisé.`);
             await typeInto(page, rateField(1), '1');
             const chart = await chartState(page);
             assert.equal(chart.labels.length, 61);
-            assert.equal(chart.labels[1], "1e+307'");
-            assert.equal(chart.labels[60], "Infinity'");
+            assert.equal(chart.labels[1], `${longest}'`);
+            assert.equal(chart.labels[60], `${longest * 60}'`);
             assert.ok(Number.isFinite(chart.yMax), String(chart.yMax));
-            assert.equal(await textOf(page, '#totalTimespanDisplay'), 'Durée totale : Infinity min');
+            assert.equal(await textOf(page, '#totalTimespanDisplay'), `Durée totale : ${longest * 60} min`);
         });
     });
 });

@@ -71,6 +71,70 @@ TEST_F(KeptWorkingCase, AFileOverTheLimitIsNotHandedBack) {
     EXPECT_EQ(open_working_case(file()).latest, "");
 }
 
+// A kept file cut short, overwritten with garbage or unreadable is moved
+// aside under a dated name, byte for byte, and nothing is handed back.
+TEST_F(KeptWorkingCase, AKeptFileThatIsNoCaseIsMovedAsideNeverDeleted) {
+    const std::string damaged[] = {
+        R"({"format":"zavrek-case","patientName":"Ma)",
+        std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+        std::string("{\"a\":\"\0\"}", 9),
+        "{\"a\":\"\xed\xa0\x80\"}",
+        "",
+    };
+    for (const std::string& bytes : damaged) {
+        fs::remove_all(folder);
+        fs::create_directories(file().parent_path());
+        std::ofstream(file(), std::ios::binary) << bytes;
+        const WorkingCase kept = open_working_case(file());
+        EXPECT_EQ(kept.latest, "");
+        ASSERT_FALSE(kept.set_aside.empty());
+        EXPECT_EQ(kept.set_aside.rfind("working-case.damaged-", 0), 0u) << kept.set_aside;
+        EXPECT_FALSE(fs::exists(file()));
+        EXPECT_EQ(read(file().parent_path() / kept.set_aside), bytes);
+    }
+}
+
+// A case cut at a zero byte or carrying bytes that are no UTF-8 is refused,
+// never written: the file keeps the last good case.
+TEST_F(KeptWorkingCase, AKeepThatIsNoWholeTextIsRefusedAndNothingWritten) {
+    auto kept = std::make_shared<WorkingCase>(open_working_case(file()));
+    HeldWorker worker;
+    const Service keep = keep_case_service(kept, worker.in_background());
+    for (const std::string& payload :
+         {std::string("{\"a\":\"x\0y\"}", 11), std::string("{\"a\":\"\xed\xa0\x80\"}")}) {
+        std::vector<std::string> replies;
+        keep(payload, [&](std::string json) { replies.push_back(json); });
+        EXPECT_EQ(replies, std::vector<std::string>{R"({"written":false,"reason":"not_a_case"})"});
+    }
+    EXPECT_TRUE(worker.jobs.empty());
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST(KeptCaseShape, OnlyOneWholeJsonObjectOfUtf8TextIsACase) {
+    EXPECT_TRUE(looks_like_kept_case(" {\"patientName\":\"张三 🩺\"}\n"));
+    EXPECT_FALSE(looks_like_kept_case(R"({"patientName":"Mar)"));
+    EXPECT_FALSE(looks_like_kept_case("[1]"));
+    EXPECT_FALSE(looks_like_kept_case("   "));
+    EXPECT_FALSE(looks_like_kept_case("{\"a\":\"\xc3\"}"));
+    EXPECT_FALSE(looks_like_kept_case("{\"a\":\"\xc0\xaf\"}"));
+}
+
+TEST(KeptCaseShape, ADamagedCopyIsNamedByItsDateAndNeverTakesATakenName) {
+    std::tm when{};
+    when.tm_year = 2027 - 1900;
+    when.tm_mon = 0;
+    when.tm_mday = 2;
+    when.tm_hour = 19;
+    when.tm_min = 5;
+    when.tm_sec = 7;
+    const fs::path file = "/data/working-case.json";
+    EXPECT_EQ(damaged_copy_name(file, when, [](const fs::path&) { return false; }),
+              "/data/working-case.damaged-2027-01-02T19-05-07.json");
+    int asked = 0;
+    EXPECT_EQ(damaged_copy_name(file, when, [&](const fs::path&) { return ++asked < 3; }),
+              "/data/working-case.damaged-2027-01-02T19-05-07-3.json");
+}
+
 TEST_F(KeptWorkingCase, EachKeepIsWrittenAndAnsweredOnceItsWriteHasEnded) {
     auto kept = std::make_shared<WorkingCase>(open_working_case(file()));
     HeldWorker worker;
@@ -157,6 +221,29 @@ TEST(WorkingCasePageScript, CallsTheCompiledInFunctionWithTheCaseInBase64) {
     EXPECT_EQ(script, "(" + body + ")('" + encode_base64(R"({"patientName":"张三"})") + "');");
     EXPECT_NE(body.find("zavrekShell"), std::string::npos);
     EXPECT_NE(body.find("keepCase"), std::string::npos);
+}
+
+// What the page tells its user comes from the reply: why, and where.
+TEST(WorkingCaseReply, SaysWhyAndWhereAKeepFailed) {
+    const std::filesystem::path folder = "/home/anne/.local/share/org.zavrek.Zavrek";
+    const auto failed = [](FileWrite::Cause cause) {
+        return FileWrite{.outcome = FileWrite::Outcome::failed, .message = "m", .cause = cause};
+    };
+    EXPECT_EQ(keep_reply(failed(FileWrite::Cause::disk_full), folder),
+              R"({"written":false,"reason":"failed","message":"m","cause":"disk_full",)"
+              R"("folder":"/home/anne/.local/share/org.zavrek.Zavrek"})");
+    EXPECT_NE(
+        keep_reply(failed(FileWrite::Cause::read_only), folder).find(R"("cause":"read_only")"),
+        std::string::npos);
+    EXPECT_NE(keep_reply(failed(FileWrite::Cause::no_permission), folder)
+                  .find(R"("cause":"no_permission")"),
+              std::string::npos);
+    const FileWrite folder_in_the_way{.outcome = FileWrite::Outcome::not_a_regular_file,
+                                      .message = "m"};
+    EXPECT_NE(keep_reply(folder_in_the_way, folder).find(R"("reason":"not_a_regular_file")"),
+              std::string::npos);
+    EXPECT_EQ(keep_reply(FileWrite{.outcome = FileWrite::Outcome::written, .message = {}}, folder),
+              R"({"written":true})");
 }
 
 } // namespace

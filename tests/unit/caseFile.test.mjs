@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { MAX_CASE_FILE_BYTES, caseFileTimestamp, parseCaseText, serializeCase } from '../../frontend/js/case/caseFile.js';
+import { MAX_CASE_FILE_BYTES, caseFileTimestamp, parseCaseText, savedWeightText, serializeCase } from '../../frontend/js/case/caseFile.js';
 import { createHistory, recordStep, stepBack, stepForward } from '../../frontend/js/case/caseHistory.js';
 
 const CASE = Object.freeze({
@@ -112,6 +112,37 @@ describe('case file', () => {
             { point: 1, bolusMg: 10000, perfRate: 10000 },
             { point: 2, bolusMg: -5, perfRate: -5 },
         ]);
+    });
+
+    // Files a user opens: weights no patient has and timelines whose times
+    // cannot be held exactly, each with its own reason; the field's own
+    // fallbacks (empty, unreadable, 0) and real weights open.
+    const opened = [
+        ['a weight that reads as infinite', { weightText: '1e999' }, 'bad_weight'],
+        ['a weight of minus infinity', { weightText: '-Infinity' }, 'bad_weight'],
+        ['a weight next to zero', { weightText: '1e-320' }, 'bad_weight'],
+        ['a weight of 0,05 kg', { weightText: '0,05' }, 'bad_weight'],
+        ['an interval of 2^53 - 1 over 60 points', { interval: Number.MAX_SAFE_INTEGER, count: 60 }, 'bad_timeline'],
+        ['an interval past what the fields keep exact', { interval: Math.floor(Number.MAX_SAFE_INTEGER / 40) + 1 }, 'bad_timeline'],
+        ['a weight of 0,1 kg', { weightText: '0,1' }, null],
+        ['a negative weight', { weightText: '-5' }, null],
+        ['a weight of 0', { weightText: '0' }, null],
+        ['an unreadable weight', { weightText: 'abc' }, null],
+        ['the longest exact timeline', { interval: Math.floor(Number.MAX_SAFE_INTEGER / 40) }, null],
+    ];
+    for (const [label, changes, reason] of opened) {
+        test(`opened file, ${reason ? 'refused' : 'accepted'}: ${label}`, () => {
+            const result = parseCaseText(fileWith(changes), undefined, { strictWeight: true });
+            assert.deepEqual(reason ? result : Object.keys(result), reason ? { error: reason } : ['record']);
+        });
+    }
+
+    test('the kept working case keeps whatever weight was typed; a saved file holds the weight that ran', () => {
+        assert.equal(parseCaseText(fileWith({ weightText: '1e-320' })).record.weightText, '1e-320');
+        assert.deepEqual(
+            ['1e-320', '1e999', '0,05', '72,5', '', 'abc', '0', '-5'].map(savedWeightText),
+            ['70', '70', '70', '72,5', '', 'abc', '0', '-5'],
+        );
     });
 
     test('refused: over 1 MiB, before any reading', () => {

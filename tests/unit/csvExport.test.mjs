@@ -169,14 +169,16 @@ describe('report text, edge cases', () => {
         }
     });
 
-    test('weights are written as number text; an unusable weight as 70', () => {
+    test('weights are written as number text; an unusable weight (none, infinite, next to zero) as 70, the weight that ran', () => {
         const cases = [
             [70, '70'],
             [72.5, '72.5'],
             [-5, '-5'],
             [1 / 3, '0.3333333333333333'],
             [1e21, '1e+21'],
-            [1e-7, '1e-7'],
+            [0.1, '0.1'],
+            [1e-7, '70'],
+            [Infinity, '70'],
             [undefined, '70'],
             [Number.NaN, '70'],
         ];

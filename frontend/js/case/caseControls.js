@@ -6,11 +6,17 @@
 import { t } from '../i18n.js';
 import { buildFileName } from '../csvExport.js';
 import { saveFile } from './fileSave.js';
-import { CASE_FILE_TYPE, MAX_CASE_FILE_BYTES, caseFileTimestamp, parseCaseText, serializeCase } from './caseFile.js';
+import { CASE_FILE_TYPE, MAX_CASE_FILE_BYTES, caseFileTimestamp, parseCaseText, savedWeightText, serializeCase } from './caseFile.js';
 import { createHistory, recordStep, stepBack, stepForward } from './caseHistory.js';
-import { keepInShell, readKeptByShell, readStored, writeStored } from './storage.js';
+import { keepInShell, keptSetAside, readKeptByShell, readStored, removeStored, writeStored } from './storage.js';
+import { cutText } from '../workspace/textLimits.js';
+import { initKeepNotice, keepCaseText } from './keepNotice.js';
+import { byId, on } from '../workspace/dom.js';
+import { onShortcut } from '../workspace/shortcuts.js';
 
 export const WORKING_CASE_STORAGE_KEY = 'zavrek_working_case';
+// The case typed while an earlier one was still offered.
+export const NEW_CASE_STORAGE_KEY = 'zavrek_new_working_case';
 
 let workspace = null;
 let history = createHistory();
@@ -21,14 +27,11 @@ let shownText = '';
 // recompute being noted, if one did.
 let typingField = null;
 let typedInto = null;
-let keptCase = null;
+// The cases of earlier sessions still offered, the one shown first.
+let offers = [];
 // How many times the case on screen has changed: what a notice offering to
 // undo one change checks that it is still the last.
 let changeCount = 0;
-
-function byId(id) {
-    return document.getElementById(id);
-}
 
 function isTextField(element) {
     return Boolean(element) && element.tagName === 'INPUT' && element.type === 'text';
@@ -52,10 +55,17 @@ function refreshUndoButtons() {
     }
 }
 
+// While an earlier session's case is still offered, the case on screen is
+// kept under a name of its own, so that no amount of typing before Restore
+// overwrites the one offered.
 function keepWorkingCase(record) {
     const text = serializeCase(record);
+    if (offers.length > 0) {
+        writeStored(NEW_CASE_STORAGE_KEY, text);
+        return;
+    }
     writeStored(WORKING_CASE_STORAGE_KEY, text);
-    keepInShell(text);
+    keepCaseText(text);
 }
 
 export function caseChangeCount() {
@@ -87,7 +97,6 @@ export function noteCaseChange() {
     shownCase = current;
     shownText = text;
     keepWorkingCase(current);
-    dismissRestoreOffer();
     hideNotice();
     refreshUndoButtons();
 }
@@ -143,7 +152,7 @@ export async function saveCase() {
         return;
     }
     const record = workspace.captureCase();
-    const text = serializeCase(record);
+    const text = serializeCase({ ...record, weightText: savedWeightText(record.weightText) });
     const fileName = buildFileName(record.patientName, caseFileTimestamp(), CASE_FILE_TYPE.extension);
     await saveFile(text, fileName, caseFileType());
 }
@@ -165,7 +174,7 @@ export async function readCaseRecord(file) {
         showNotice('unreadable');
         return null;
     }
-    const result = parseCaseText(text, file.size);
+    const result = parseCaseText(text, file.size, { strictWeight: true });
     if (result.error) {
         showNotice(result.error);
         return null;
@@ -207,7 +216,8 @@ export async function pickCaseFile(inputId) {
         return await handle.getFile();
     } catch (err) {
         if (!err || err.name !== 'AbortError') {
-            showNotice('unreadable');
+            // The desktop's picker reads no file over 8 MiB and says so.
+            showNotice(err && err.tooLarge === true ? 'too_large' : 'unreadable');
         }
         return null;
     }
@@ -226,71 +236,69 @@ export async function openCase() {
 // ---------------------------------------------------------------- recovery
 
 function showRestoreOffer() {
-    setHidden('restoreBar', false);
+    setHidden('restoreBar', offers.length === 0);
+}
+
+// Once no earlier case is offered, the case on screen takes the working
+// case's own name again.
+function settleOffers() {
+    showRestoreOffer();
+    if (offers.length === 0 && shownCase) {
+        keepWorkingCase(shownCase);
+        removeStored(NEW_CASE_STORAGE_KEY);
+    }
 }
 
 function dismissRestoreOffer() {
-    keptCase = null;
-    setHidden('restoreBar', true);
+    offers.shift();
+    settleOffers();
 }
 
 function restoreKeptCase() {
-    const record = keptCase;
-    dismissRestoreOffer();
+    const record = offers.shift();
     if (record) {
         // Restoring is a step like opening a file: undo goes back to the
         // fresh workspace.
         workspace.applyCase(record);
     }
+    settleOffers();
 }
 
-// The case kept by an earlier session, when it is one the page can show and
-// differs from the fresh workspace. The shell's copy, where there is one, is
-// the newer: it reaches the disk first.
-function readKeptCase(freshText) {
-    const stored = readKeptByShell() ?? readStored(WORKING_CASE_STORAGE_KEY);
-    if (typeof stored !== 'string' || stored === '') {
-        return null;
+function readable(text) {
+    return typeof text === 'string' && text !== '' ? parseCaseText(text).record ?? null : null;
+}
+
+// The cases kept by earlier sessions that the page can show and that differ
+// from the fresh workspace: the working case (the shell's copy, where there is
+// one and it reads, being the newer; else the web view's), then a case typed
+// while that one was still offered.
+function readKeptCases(freshText) {
+    const kept = readable(readKeptByShell()) ?? readable(readStored(WORKING_CASE_STORAGE_KEY));
+    const typedMeanwhile = readable(readStored(NEW_CASE_STORAGE_KEY));
+    const seen = new Set([freshText]);
+    const cases = [];
+    for (const record of [kept, typedMeanwhile]) {
+        const text = record && JSON.stringify(record);
+        if (record && !seen.has(text)) {
+            seen.add(text);
+            cases.push(record);
+        }
     }
-    const result = parseCaseText(stored);
-    if (!result.record || JSON.stringify(result.record) === freshText) {
-        return null;
+    return cases;
+}
+
+// A kept file the shell could not read was moved aside at start: named, so
+// that nobody thinks it lost.
+function sayWhatWasSetAside() {
+    const name = keptSetAside();
+    const text = byId('caseNoticeText');
+    if (name && text) {
+        text.textContent = t('case.kept_damaged', { file: cutText(name, 64) });
+        setHidden('caseNotice', false);
     }
-    return result.record;
 }
 
 // ---------------------------------------------------------------- wiring
-
-function handleShortcut(event) {
-    if (!(event.ctrlKey || event.metaKey) || event.altKey) {
-        return;
-    }
-    const key = event.key.toLowerCase();
-    // A dialog with text fields keeps Ctrl+Z for its own fields; the unit
-    // question is answered before the case changes again.
-    const inCalculator = Boolean(event.target && event.target.closest && event.target.closest('#modalCalc, #targetPlanner, #infusionDialog, #unitChangeDialog'));
-    let action = null;
-    if (key === 'z' && !inCalculator) {
-        action = event.shiftKey ? redoCase : undoCase;
-    } else if (key === 'y' && !event.shiftKey && !inCalculator) {
-        action = redoCase;
-    } else if (key === 's' && !event.shiftKey) {
-        action = saveCase;
-    } else if (key === 'o' && !event.shiftKey) {
-        action = openCase;
-    }
-    if (action) {
-        event.preventDefault();
-        action();
-    }
-}
-
-function on(id, eventName, handler) {
-    const element = byId(id);
-    if (element) {
-        element.addEventListener(eventName, handler);
-    }
-}
 
 /**
  * Starts undo, case files and recovery once the first simulation has run.
@@ -300,13 +308,13 @@ function on(id, eventName, handler) {
 export function initCaseControls(operations) {
     workspace = operations;
     history = createHistory();
+    initKeepNotice(keepInShell);
     typingField = null;
     shownCase = workspace.captureCase();
     shownText = JSON.stringify(shownCase);
-    keptCase = readKeptCase(shownText);
-    if (keptCase) {
-        showRestoreOffer();
-    }
+    offers = readKeptCases(shownText);
+    showRestoreOffer();
+    sayWhatWasSetAside();
     refreshUndoButtons();
 
     on('btnUndo', 'click', undoCase);
@@ -317,7 +325,10 @@ export function initCaseControls(operations) {
     on('btnDismissRestore', 'click', dismissRestoreOffer);
     on('btnCloseCaseNotice', 'click', hideNotice);
     on('caseFileInput', 'change', (event) => openCaseFile(event.target.files && event.target.files[0]));
-    document.addEventListener('keydown', handleShortcut, true);
+    onShortcut('undo', () => undoCase());
+    onShortcut('redo', () => redoCase());
+    onShortcut('save', () => saveCase());
+    onShortcut('open', () => openCase());
     document.addEventListener('focusout', () => {
         typingField = null;
     });

@@ -9,7 +9,7 @@
 // concentrations the chart marks (model field, ng/mL, first and last point in
 // minutes); a case without any has no `targets` field, so files written
 // before there were targets read back the same.
-import { APP_VERSION, INFUSION_UNITS, MODES } from '../pkCore.js';
+import { APP_VERSION, DEFAULT_WEIGHT_KG, INFUSION_UNITS, MODES, isUsableWeight, readDecimalText } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { isAcceptedDose } from '../engine/doseLimits.js';
 
@@ -31,8 +31,22 @@ export function caseFileTimestamp(date = new Date()) {
     return `${day}_${two(date.getHours())}${two(date.getMinutes())}`;
 }
 
+// The longest timeline whose every time is a whole number of minutes held
+// exactly: past it the axis and the report print rounded, meaningless times.
+export const MAX_CASE_DURATION_MIN = Number.MAX_SAFE_INTEGER;
+
 const UNITS = Object.values(INFUSION_UNITS);
 const MODE_VALUES = Object.values(MODES);
+
+/**
+ * The weight text a saved file holds: the text typed, unless it reads as a
+ * number no patient weighs (1e999, 1e-320), which ran as the default weight
+ * and is written as that, so the file opens and runs the same schedule.
+ */
+export function savedWeightText(weightText) {
+    const weight = readDecimalText(weightText);
+    return Number.isNaN(weight) || weight === 0 || isUsableWeight(weight) ? weightText : String(DEFAULT_WEIGHT_KG);
+}
 
 /** The case file's text for a case record. */
 export function serializeCase(record, appVersion = APP_VERSION) {
@@ -148,7 +162,18 @@ function readModels(models) {
     return chosen;
 }
 
-function readCase(document) {
+// A weight the field would read as a number but not as a patient's (1e999,
+// 1e-320): the file was not made by this workspace, and opening it would run a
+// schedule nobody could have meant. Empty or unreadable text is the field's
+// own fallback and opens.
+function checkWeightText(weightText) {
+    const weight = readDecimalText(weightText);
+    if (!Number.isNaN(weight) && weight !== 0 && !isUsableWeight(weight)) {
+        refuse('bad_weight');
+    }
+}
+
+function readCase(document, options) {
     if (!document || typeof document !== 'object' || Array.isArray(document) || document.format !== CASE_FORMAT) {
         refuse('wrong_format');
     }
@@ -171,6 +196,12 @@ function readCase(document) {
     if (!isWhole(interval, 1, Number.MAX_SAFE_INTEGER) || !isWhole(count, 1, MAX_CASE_COUNT)) {
         refuse('bad_values');
     }
+    if (interval * count > MAX_CASE_DURATION_MIN) {
+        refuse('bad_timeline');
+    }
+    if (options.strictWeight) {
+        checkWeightText(weightText);
+    }
     const record = {
         patientName,
         weightText,
@@ -191,9 +222,13 @@ function readCase(document) {
 /**
  * Reads a case file's text. Gives { record } for a file the workspace can
  * show, or { error } naming why it cannot: 'too_large', 'not_json',
- * 'wrong_format', 'newer_version', 'name_too_long' or 'bad_values'. Unknown fields are ignored.
+ * 'wrong_format', 'newer_version', 'name_too_long', 'bad_timeline',
+ * 'bad_weight' or 'bad_values'. Unknown fields are ignored.
+ * `options.strictWeight` (files the user opens) refuses a weight no patient
+ * has; the working case kept by the workspace itself keeps whatever was typed,
+ * since the field shows it with its fallback.
  */
-export function parseCaseText(text, byteLength = new TextEncoder().encode(text).length) {
+export function parseCaseText(text, byteLength = new TextEncoder().encode(text).length, options = {}) {
     if (byteLength > MAX_CASE_FILE_BYTES) {
         return { error: 'too_large' };
     }
@@ -204,7 +239,7 @@ export function parseCaseText(text, byteLength = new TextEncoder().encode(text).
         return { error: 'not_json' };
     }
     try {
-        return { record: readCase(document) };
+        return { record: readCase(document, options) };
     } catch (err) {
         if (err instanceof CaseError) {
             return { error: err.reason };

@@ -7,6 +7,8 @@
 import { showSaveNotice } from '../workspace/saveNotice.js';
 
 const LINK_REMOVAL_DELAY_MS = 200;
+// Far longer than a download of a case or a report takes.
+const DOWNLOAD_REPORT_WAIT_MS = 60000;
 
 // Percent-encodes UTF-8 bytes, leaving letters, digits and - _ . ! ~ * ' ( )
 // as they are. Text goes through TextEncoder rather than encodeURIComponent,
@@ -106,6 +108,27 @@ function saveThroughDownload(content, fileName, fileType) {
     }, LINK_REMOVAL_DELAY_MS);
 }
 
+// Where the shell reports what became of a download, the notice waits for it
+// rather than claim a copy nobody wrote: resolves to { saved, file, reason },
+// or null where nothing reports (a browser: its download is its own to tell).
+function downloadReport() {
+    if (typeof window === 'undefined' || window.zavrekReportsDownloads !== true) {
+        return Promise.resolve(null);
+    }
+    return new Promise((resolve) => {
+        const timer = setTimeout(() => resolve(null), DOWNLOAD_REPORT_WAIT_MS);
+        window.addEventListener(
+            'zavrek-download',
+            (event) => {
+                clearTimeout(timer);
+                const detail = event.detail || {};
+                resolve({ saved: detail.saved === true, file: String(detail.file ?? ''), reason: String(detail.reason ?? '') });
+            },
+            { once: true },
+        );
+    });
+}
+
 function pickerOffered() {
     return typeof window !== 'undefined' && typeof window.showSaveFilePicker === 'function';
 }
@@ -128,11 +151,22 @@ export async function saveFile(content, fileName, fileType) {
             }
             chosen = picked.name ? picked : null;
         }
+        const reported = downloadReport();
         saveThroughDownload(content, fileName, fileType);
+        const download = await reported;
+        if (download && !download.saved) {
+            if (chosen) {
+                showSaveNotice({ outcome: 'failedBoth', file: chosen.name, reason: chosen.reason, downloadReason: download.reason });
+            } else {
+                showSaveNotice({ outcome: 'failed', file: fileName, reason: download.reason });
+            }
+            return 'failed';
+        }
+        const copy = download && download.file ? download.file : fileName;
         if (chosen) {
-            showSaveNotice({ outcome: 'failedDownloaded', file: chosen.name, reason: chosen.reason });
+            showSaveNotice({ outcome: 'failedDownloaded', file: chosen.name, reason: chosen.reason, copy });
         } else {
-            showSaveNotice({ outcome: 'downloaded', file: fileName });
+            showSaveNotice({ outcome: 'downloaded', file: copy });
         }
         return 'downloaded';
     } catch (err) {

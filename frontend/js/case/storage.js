@@ -45,11 +45,23 @@ export function readKeptByShell() {
     return typeof kept === 'string' && kept !== '' ? kept : null;
 }
 
-/** Has the shell keep `text` as the working case, where it can. */
-export function keepInShell(text) {
+/** The name the shell moved a kept file it could not read to, or null. */
+export function keptSetAside() {
+    const name = shellCopy()?.setAside;
+    return typeof name === 'string' && name !== '' ? name : null;
+}
+
+/**
+ * Has the shell keep `text` as the working case, where it can. Resolves to
+ * the shell's outcome ({ written: true } or { written: false, reason, cause,
+ * folder, message }), or null where there is no shell copy or no answer.
+ */
+export async function keepInShell(text) {
     try {
-        shellCopy()?.keep(text);
+        const outcome = await shellCopy()?.keep(text);
+        return outcome && typeof outcome === 'object' && typeof outcome.written === 'boolean' ? outcome : null;
     } catch {
         // Refused: localStorage still keeps it.
+        return null;
     }
 }

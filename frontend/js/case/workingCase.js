@@ -26,17 +26,24 @@ export function workingCase() {
     return record;
 }
 
-/** A copy of the working case, its lists copied too, for keeping. */
+/**
+ * A copy of a case record, its lists copied too, its fields always in the
+ * one order a case file has: what is kept and compared is the same text for
+ * the same case.
+ */
 export function copyOfCase(source = record) {
     const copy = {
-        ...source,
+        patientName: source.patientName,
+        weightText: source.weightText,
+        infusionUnit: source.infusionUnit,
+        mode: source.mode,
         models: { ...source.models },
+        interval: source.interval,
+        count: source.count,
         entries: source.entries.map((entry) => ({ ...entry })),
     };
     if (Array.isArray(source.targets) && source.targets.length > 0) {
         copy.targets = source.targets.map((segment) => ({ ...segment }));
-    } else {
-        delete copy.targets;
     }
     return copy;
 }

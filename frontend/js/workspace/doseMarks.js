@@ -5,6 +5,7 @@
 import { formatNumber } from '../pkCore.js';
 import { t } from '../i18n.js';
 import { gridFieldName } from './gridKeys.js';
+import { cutText } from './textLimits.js';
 
 const MARK_CLASSES = { impossible: 'dose-impossible', negative: 'dose-negative', high: 'dose-high' };
 const NOTICE_ID = 'doseNotice';
@@ -21,7 +22,7 @@ function messageFor(kind, state, check, field, time) {
     const name = gridFieldName(kind, time);
     switch (state) {
     case 'impossible':
-        return t('dose.impossible', { field: name, value: field.value.trim() });
+        return t('dose.impossible', { field: name, value: cutText(field.value.trim()) });
     case 'negative':
         return t('dose.negative', { field: name });
     case 'high':

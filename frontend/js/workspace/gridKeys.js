@@ -5,6 +5,7 @@
 
 import { formatNumber } from '../pkCore.js';
 import { t } from '../i18n.js';
+import { MAX_FIELD_CHARACTERS } from './textLimits.js';
 
 const FIELD_KINDS = ['bolusMg', 'perfRate'];
 const NAME_KEYS = { bolusMg: 'a11y.grid_bolus', perfRate: 'a11y.grid_rate' };
@@ -140,7 +141,7 @@ function handlePaste(grid, event, applyPaste) {
     if (!found || !event.clipboardData) {
         return;
     }
-    const cells = splitPastedColumn(event.clipboardData.getData('text/plain'));
+    const cells = splitPastedColumn(event.clipboardData.getData('text/plain'))?.map((cell) => cell.slice(0, MAX_FIELD_CHARACTERS));
     if (!cells || cells.length === 0) {
         return;
     }

@@ -16,6 +16,20 @@ export function parsePositiveInt(text, fallback, max = Infinity) {
     return Math.min(value, max);
 }
 
+/**
+ * What a commit of `text` did, when it did not use the number typed: 'kept'
+ * (no whole number of 1 or more: the value in force stays) or 'clamped' (past
+ * the field's largest value); null when the number typed was used.
+ */
+export function commitChange(text, used) {
+    const match = /^[+-]?\d+/.exec(String(text).trim());
+    const typed = match ? parseInt(match[0], 10) : NaN;
+    if (!(typed >= 1) || !Number.isFinite(typed)) {
+        return 'kept';
+    }
+    return typed === used ? null : 'clamped';
+}
+
 export function readPositiveInt(field, fallback, max = Infinity) {
     return parsePositiveInt(field ? field.value : '', fallback, max);
 }

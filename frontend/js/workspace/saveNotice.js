@@ -3,6 +3,7 @@
 // otherwise silent: a keyboard shortcut gave no sign of having done anything.
 
 import { t } from '../i18n.js';
+import { cutText } from './textLimits.js';
 
 const SHOWN_MS = 6000;
 const FAILURE_SHOWN_MS = 12000;
@@ -12,9 +13,11 @@ let hideTimer = null;
 /**
  * `outcome`: 'saved', 'downloaded', 'failed' (nothing written) or
  * 'failedDownloaded' (the chosen file could not be written, a download
- * followed); `file` the file's name; `reason` what went wrong.
+ * followed) or 'failedBoth' (the download failed too); `file` the file's
+ * name; `reason` what went wrong; `downloadReason` why the download failed;
+ * `copy` the name the download was saved under.
  */
-export function showSaveNotice({ outcome, file, reason = '' }) {
+export function showSaveNotice({ outcome, file, reason = '', downloadReason = '', copy = file }) {
     // Never in the way of the save itself: without a page there is no notice.
     if (typeof document === 'undefined' || typeof document.getElementById !== 'function') {
         return;
@@ -24,12 +27,18 @@ export function showSaveNotice({ outcome, file, reason = '' }) {
     if (!notice || !text) {
         return;
     }
-    const keys = { saved: 'files.saved', downloaded: 'files.downloaded', failed: 'files.failed', failedDownloaded: 'files.failed_downloaded' };
+    const keys = {
+        saved: 'files.saved',
+        downloaded: 'files.downloaded',
+        failed: 'files.failed',
+        failedDownloaded: 'files.failed_downloaded',
+        failedBoth: 'files.failed_both',
+    };
     if (!keys[outcome]) {
         return;
     }
-    const failed = outcome === 'failed' || outcome === 'failedDownloaded';
-    text.textContent = t(keys[outcome], { file, reason });
+    const failed = outcome !== 'saved' && outcome !== 'downloaded';
+    text.textContent = t(keys[outcome], { file: cutText(file, 80), reason: cutText(reason, 160), download_reason: cutText(downloadReason, 160), copy: cutText(copy, 80) });
     notice.setAttribute('data-kind', failed ? 'failed' : 'saved');
     notice.setAttribute('role', failed ? 'alert' : 'status');
     notice.classList.remove('hidden');

@@ -7,6 +7,7 @@ import { MODEL_LIST } from '../engine/models.js';
 import { getCurrentLang, t } from '../i18n.js';
 import { showTargetLines } from '../chart/targetLines.js';
 import { MAX_TARGETS } from '../case/caseFile.js';
+import { byId } from './dom.js';
 
 // The targets last shown: the list is rebuilt only when they change.
 let targets = [];
@@ -16,10 +17,6 @@ let onRemoved = () => {};
 let noticeTarget = null;
 
 const keyOf = (segment) => JSON.stringify([segment.model, segment.target, segment.from, segment.to]);
-
-function byId(id) {
-    return document.getElementById(id);
-}
 
 export function modelName(field) {
     const entry = MODEL_LIST.find((item) => item.field === field);

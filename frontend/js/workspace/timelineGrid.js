@@ -6,6 +6,7 @@
 import { formatNumber, processTimelineEvents, readDecimalText } from '../pkCore.js';
 import { t } from '../i18n.js';
 import { nameGridFields, wireGridKeys } from './gridKeys.js';
+import { MAX_FIELD_CHARACTERS } from './textLimits.js';
 
 // The rows the grid last showed and its fields by row index, kept from the
 // last build so a recompute does not have to query a thousand elements again,
@@ -38,6 +39,7 @@ function buildGridField(kind, index) {
     const field = document.createElement('input');
     field.type = 'text';
     field.inputMode = 'decimal';
+    field.maxLength = MAX_FIELD_CHARACTERS;
     field.autocomplete = 'off';
     field.spellcheck = false;
     field.placeholder = '0';

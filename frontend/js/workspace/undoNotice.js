@@ -3,7 +3,7 @@
 // steps back over that change only: once the case changes again, the notice
 // goes, so Undo never takes away something else.
 import { caseChangeCount, undoCase } from '../case/caseControls.js';
-import { byId } from './controls.js';
+import { byId } from './dom.js';
 
 let shownFor = null;
 let hideTimer = null;
