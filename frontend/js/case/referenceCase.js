@@ -13,7 +13,7 @@ import { summarizeCase } from '../engine/caseSummary.js';
 import { t } from '../i18n.js';
 import { parseCaseText, serializeCase } from './caseFile.js';
 import { rowsOfCase } from './caseRows.js';
-import { pickCaseFile, readCaseRecord } from './caseControls.js';
+import { pickCaseFile, readCaseRecord } from './caseFiles.js';
 import { readStored, removeStored, writeStored } from './storage.js';
 import { byId, on } from '../workspace/dom.js';
 

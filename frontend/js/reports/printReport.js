@@ -15,6 +15,7 @@ import { element } from '../workspace/dom.js';
 import { layOutSheets } from './printPages.js';
 import { LANGUAGES, languageOf } from '../text/languages.js';
 import { onShortcut } from '../workspace/shortcuts.js';
+import { controlRowTexts } from '../workspace/controlTable.js';
 
 export const PRINT_CONTAINER_ID = 'printReport';
 
@@ -65,26 +66,13 @@ export function buildScheduleRows(timeline) {
     return lines.map(({ time, bolus, rate, hasRate }) => ({ time, bolus, rate, hasRate }));
 }
 
-function cpText(series, index) {
-    const point = Array.isArray(series) ? series[index] : undefined;
-    return point && typeof point.cp === 'number' ? formatNumber(Math.round(point.cp)) : NO_VALUE;
-}
-
 /** Every point of the simulation as the cell texts of the control table. */
 export function buildControlRows(simulationData) {
     if (!simulationData || !Array.isArray(simulationData.timeline)) {
         return [];
     }
     const series = MODEL_LIST.map((entry) => simulationData[entry.field]);
-    return simulationData.timeline.map((event, index) => {
-        const e = event || {};
-        return [
-            `${formatNumber(e.time)} min`,
-            e.bolusMg === 0 ? NO_VALUE : formatNumber(e.bolusMg),
-            formatNumber(e.infusionRate),
-            ...series.map((points) => cpText(points, index)),
-        ];
-    });
+    return simulationData.timeline.map((event, index) => controlRowTexts(event || {}, series, index));
 }
 
 // ---------------------------------------------------------------- building
