@@ -1,16 +1,19 @@
-// The simulator controller: holds the case being edited (the drug mode, the
-// timeline's resolution and rows) and the last simulation, starts the
-// workspace, and on every change simulates the case and hands the result to
-// its views: the chart, the timeline grid, the dose marks and the control
-// table.
+// The simulator controller: starts the workspace, sends each input to the
+// working case (case/workingCase.js), and on every change simulates it
+// (engine/simulation.js) and hands the snapshot to its views: the chart, the
+// timeline grid, the dose marks and the control table. It holds no case of
+// its own.
 
-import { MODES, formatNumber, hasRateEntry, processTimelineEvents } from './pkCore.js';
+import { MODES, formatNumber, hasRateEntry } from './pkCore.js';
 import { MODEL_LIST } from './engine/models.js';
-import { simulateSchedule } from './engine/doseLimits.js';
+import { simulate } from './engine/simulation.js';
+import * as workingCase from './case/workingCase.js';
 import { getCurrentLang, initI18n, t } from './i18n.js';
+import { LANGUAGES } from './text/languages.js';
 import { initCalculatorUI } from './calculator.js';
 import { exportSimulationToCSV } from './csvExport.js';
-import { caseChangeCount, initCaseControls, noteCaseChange, noteTyping } from './case/caseControls.js';
+import { initCaseControls } from './case/caseControls.js';
+import { caseChangeCount, noteCaseChange, noteTyping } from './case/undoSteps.js';
 import { entriesOfRows, rowsOfCase, rowsOnNewTimeline } from './case/caseRows.js';
 import { initChart, refreshChartTheme, setChartMotion, showCurves, showTimelineLabels } from './chart/chartView.js';
 import { resetChartZoom } from './chart/chartZoom.js';
@@ -18,20 +21,8 @@ import { describeChart } from './chart/chartText.js';
 import { initChartImage } from './chart/chartImage.js';
 import { initPrintReport } from './reports/printReport.js';
 import { applyTheme, getStoredTheme } from './workspace/themes.js';
-import {
-    byId,
-    fieldText,
-    isModelSelected,
-    on,
-    readUnit,
-    readWeight,
-    setFieldText,
-    showBusy,
-    showModeButtons,
-    showResolutionNote,
-    showWeightFallback,
-    showWeightWarning,
-} from './workspace/controls.js';
+import { showBusy, showModeButtons, showResolutionNote, showWeightFallback, showWeightWarning } from './workspace/controls.js';
+import { byId, on, setFieldText } from './workspace/dom.js';
 import { commitChange, enforceIntegerInput, readPositiveInt, wireCommit } from './workspace/resolutionFields.js';
 import { MAX_CASE_DURATION_MIN } from './case/caseFile.js';
 import {
@@ -59,24 +50,15 @@ import { initHelpPanel } from './help/helpPanel.js';
 import { initAboutPanel } from './help/aboutPanel.js';
 import { initTargetPlanner } from './workspace/targetPlanner.js';
 import { initInfusionDialog } from './workspace/infusionDialog.js';
-import { currentTargets, describeTarget, initTargetList, setTargets, showTargets, targetsOfCase } from './workspace/targetList.js';
+import { describeTarget, initTargetList, showTargets } from './workspace/targetList.js';
 import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
 
 const MAX_TIMESPAN_COUNT = 500;
 
-let currentMode = MODES.ESKETAMINE;
-let timerMin = 5;
-let timespanCount = 60;
-let timelineInputs = buildTimelineInputs(timerMin, timespanCount);
 let pkChart = null;
-// The simulation of this moment: the timeline events as they ran and each
-// ticked model's series under its field (null for the others).
-let currentSimulationData = null;
-// The rows as the last simulation ran them: what was typed, less what is no
-// dose. What a case keeps.
-let scheduledRows = timelineInputs;
-// What the views of the last simulation need besides its data.
-let lastSimulation = null;
+// The simulation of the working case as it is now (engine/simulation.js):
+// what every view shows.
+let snapshot = simulate(workingCase.workingCase());
 
 export function buildTimelineInputs(interval, steps) {
     const rows = [];
@@ -94,45 +76,46 @@ export function updateSimulation() {
     showSimulation({ keystrokes: false });
 }
 
-// What is read and simulated: the weight, the unit and the ticked models; the
-// rows as they run (the dose checks drop what is no dose) and each model's
-// series; then the case notes the change (undo, the kept copy). Cheap at any
-// length of timeline, so it runs on every keystroke.
+// The working case simulated; then the case notes the change (undo, the kept
+// copy). Cheap at any length of timeline, so it runs on every keystroke.
 function simulateCase() {
-    const weightKg = readWeight();
-    const schedule = simulateSchedule({
-        rows: timelineInputs,
-        weightKg,
-        infusionUnit: readUnit(),
-        models: MODEL_LIST.filter((entry) => isModelSelected(entry.checkboxId)),
-    });
-    scheduledRows = schedule.rows;
-    currentSimulationData = { timeline: processTimelineEvents(scheduledRows) };
-    for (const { field } of MODEL_LIST) {
-        currentSimulationData[field] = schedule.results[field] || null;
-    }
-    // The ticked models and the unit, for the summary.
-    lastSimulation = { weightKg, infusionUnit: readUnit(), models: MODEL_LIST.filter((entry) => schedule.results[entry.field]), marks: schedule.marks };
+    snapshot = simulate(workingCase.workingCase());
     noteCaseChange();
     followCaseChanges();
 }
 
-// The views of the last simulation, in the order the eye meets them. Says
-// whether the chart was redrawn.
+// Each view shows a snapshot whole, from it alone; the chart is told whether
+// the keys asked for it (it does not animate then) and says whether it drew.
+let redrewChart = false;
+const chartView = {
+    show(shown, { keystrokes }) {
+        const { data, mode } = shown;
+        const extra = referenceDatasets(data.timeline, shown.models, undefined, mode);
+        redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra });
+        showScheduleStrip(pkChart, data.timeline, shown.infusionUnit);
+        describeChart(byId('pkChart'), data, { targets: shown.targets.map(describeTarget), reference: referenceInfoText(mode) });
+    },
+};
+
+// The views of a snapshot, in the order the eye meets them.
+const VIEWS = [
+    { show: (shown) => showWeightWarning(shown.weightKg) },
+    { show: (shown) => showWeightFallback(shown.record.weightText) },
+    { show: (shown) => showTargets(pkChart, shown.targets, shown.entered) },
+    chartView,
+    { show: (shown) => updateTimelineGridStyles(shown.entered) },
+    { show: (shown) => showDoseMarks(gridFields(), shown.entered, shown.marks) },
+    { show: (shown) => renderDataTable(shown.data) },
+    { show: showCaseSummary },
+];
+
+// Every view of the last simulation. Says whether the chart was redrawn.
 function showSimulation({ keystrokes }) {
     keystrokeViews.cancel();
-    showWeightWarning(lastSimulation.weightKg);
-    showWeightFallback();
-    showTargets(pkChart, timelineInputs);
-    const { timeline } = currentSimulationData;
-    const extra = referenceDatasets(timeline, lastSimulation.models, undefined, currentMode);
-    const redrewChart = showCurves(pkChart, currentSimulationData, currentMode, { keystrokes, extra });
-    showScheduleStrip(pkChart, timeline, lastSimulation.infusionUnit);
-    describeChart(byId('pkChart'), currentSimulationData, { targets: currentTargets().map(describeTarget), reference: referenceInfoText(currentMode) });
-    updateTimelineGridStyles();
-    showDoseMarks(gridFields(), timelineInputs, lastSimulation.marks);
-    renderDataTable(currentSimulationData);
-    showCaseSummary({ ...lastSimulation, timeline, mode: currentMode });
+    redrewChart = false;
+    for (const view of VIEWS) {
+        view.show(snapshot, { keystrokes });
+    }
     showBusy(false);
     return redrewChart;
 }
@@ -143,6 +126,11 @@ const keystrokeViews = createKeystrokeSchedule(() => showSimulation({ keystrokes
 
 // The keystroke's field, for undo: one visit to a field is one step.
 function noteKeystroke(field) {
+    if (field.id === 'patientName') {
+        workingCase.setPatientName(field.value);
+    } else if (field.id === 'patientWeight') {
+        workingCase.setWeightText(field.value);
+    }
     noteTyping(field);
     simulateCase();
     requestSimulation();
@@ -166,7 +154,7 @@ export function setMode(mode) {
 }
 
 function showMode(mode) {
-    currentMode = mode;
+    workingCase.setMode(mode);
     resetChartZoom(pkChart);
     showModeButtons(mode);
 }
@@ -176,11 +164,8 @@ const RESET_NOTICE_MS = 10000;
 // Reset clears at once; what it cleared stays one Undo away, and says so.
 function resetDoses() {
     const before = caseChangeCount();
-    for (const row of timelineInputs) {
-        row.bolusMg = 0;
-        row.perfRate = null;
-    }
-    setTargets([]);
+    workingCase.setEntries([]);
+    workingCase.setTargets([]);
     clearTimelineGrid();
     resetChartZoom(pkChart);
     updateSimulation();
@@ -195,22 +180,24 @@ function minutesText(times) {
 
 // A new resolution keeps every entry whose time is a point of the new
 // timeline, as entered; those that have none are named, one Undo away.
-export function rebuildTimeline() {
-    const { rows, dropped } = rowsOnNewTimeline(timelineInputs, timerMin, timespanCount);
-    setTargets([]);
-    replaceTimeline(rows);
+export function rebuildTimeline(interval, count) {
+    const { rows, dropped } = rowsOnNewTimeline(snapshot.entered, interval, count);
+    workingCase.setResolution(interval, count, entriesOfRows(rows));
+    workingCase.setTargets([]);
+    showTimeline();
     if (dropped.length > 0) {
         const key = dropped.length === 1 ? 'notices.dropped_one' : 'notices.dropped_many';
         showUndoNotice(t(key, { count: formatNumber(dropped.length), times: minutesText(dropped) }));
     }
 }
 
-function replaceTimeline(rows) {
-    timelineInputs = rows;
+// A timeline of other points: built again from the working case's rows.
+function showTimeline() {
+    const rows = rowsOfCase(workingCase.workingCase());
     keystrokeViews.forgetCost();
-    showTimelineLabels(pkChart, timelineInputs);
+    showTimelineLabels(pkChart, rows);
     resetChartZoom(pkChart);
-    renderTimelineGrid(timelineInputs);
+    renderTimelineGrid(rows);
     updateDynamicLabels();
     updateSimulation();
 }
@@ -219,11 +206,9 @@ function replaceTimeline(rows) {
 // field) only rewrites the field: rebuilding would throw away every dose for
 // a timeline identical to the one on screen.
 function commitResolution(nextTimer, nextCount) {
-    const unchanged = nextTimer === timerMin && nextCount === timespanCount;
-    timerMin = nextTimer;
-    timespanCount = nextCount;
-    if (!unchanged) {
-        rebuildTimeline();
+    const { interval, count } = workingCase.workingCase();
+    if (nextTimer !== interval || nextCount !== count) {
+        rebuildTimeline(nextTimer, nextCount);
     }
 }
 
@@ -231,31 +216,32 @@ function commitResolution(nextTimer, nextCount) {
 const longestInterval = (count) => Math.floor(MAX_CASE_DURATION_MIN / count);
 
 function commitTimer(field) {
+    const { interval, count } = workingCase.workingCase();
     const text = field.value;
-    const next = readPositiveInt(field, timerMin, longestInterval(timespanCount));
+    const next = readPositiveInt(field, interval, longestInterval(count));
     field.value = formatNumber(next);
     showResolutionNote('patient.timer_label', commitChange(text, next), next);
-    commitResolution(next, timespanCount);
+    commitResolution(next, count);
 }
 
 function commitTimespan(field) {
+    const { interval, count } = workingCase.workingCase();
     const text = field.value;
-    const next = readPositiveInt(field, timespanCount, Math.min(MAX_TIMESPAN_COUNT, longestInterval(timerMin)));
+    const next = readPositiveInt(field, count, Math.min(MAX_TIMESPAN_COUNT, longestInterval(interval)));
     field.value = formatNumber(next);
     showResolutionNote('patient.timespan_label', commitChange(text, next), next);
-    commitResolution(timerMin, next);
+    commitResolution(interval, next);
 }
 
-// The unit the case on screen was last simulated in: the selector may
-// already show another one while the user is asked what it means for the
-// rates.
+// The unit of the working case: the selector may already show another one
+// while the user is asked what it means for the rates.
 function unitInForce() {
-    return lastSimulation ? lastSimulation.infusionUnit : readUnit();
+    return snapshot.infusionUnit;
 }
 
 // The rate a unit change is explained with: the first that gives a dose.
 function firstRate() {
-    const rates = timelineInputs.map((row) => row.perfRate).filter(hasRateEntry);
+    const rates = snapshot.entered.map((row) => row.perfRate).filter(hasRateEntry);
     if (rates.length === 0) {
         return null;
     }
@@ -266,37 +252,29 @@ function firstRate() {
 function changeUnit(unit, convert) {
     const from = unitInForce();
     if (convert && unit !== from) {
-        timelineInputs.splice(0, timelineInputs.length, ...convertRowRates(timelineInputs, from, unit, readWeight()));
+        workingCase.setEntries(entriesOfRows(convertRowRates(snapshot.entered, from, unit, snapshot.weightKg)));
     }
+    workingCase.setUnit(unit);
     setFieldText('infusionUnitSelect', unit);
     updateSimulation();
 }
 
 function updateDynamicLabels() {
-    showTimelineDuration(timerMin * timespanCount);
+    const { interval, count } = workingCase.workingCase();
+    showTimelineDuration(interval * count);
 }
 
 // ---------------------------------------------------------------- the case as a whole
 
 // The whole working case as plain data: what a case file, an undo step and
-// the recovery copy keep. Only entries made by the user are listed.
+// the recovery copy keep. Only the entries that ran are listed: what is no
+// dose is not kept.
 function captureCase() {
-    return {
-        patientName: fieldText('patientName'),
-        weightText: fieldText('patientWeight'),
-        infusionUnit: readUnit(),
-        mode: currentMode,
-        models: Object.fromEntries(MODEL_LIST.map((entry) => [entry.field, isModelSelected(entry.checkboxId)])),
-        interval: timerMin,
-        count: timespanCount,
-        entries: entriesOfRows(scheduledRows),
-        ...targetsOfCase(),
-    };
+    return workingCase.copyOfCase(snapshot.record);
 }
 
-// Shows a case record exactly: controls, resolution, every entry, then one
-// recompute.
-function applyCase(record) {
+// Writes the working case into the controls that show it.
+function showCaseControls(record) {
     setFieldText('patientName', record.patientName);
     setFieldText('patientWeight', record.weightText);
     setFieldText('infusionUnitSelect', record.infusionUnit);
@@ -306,37 +284,36 @@ function applyCase(record) {
             box.checked = record.models[entry.field] !== false;
         }
     }
+    setFieldText('timerInput', formatNumber(record.interval));
+    setFieldText('timespanInput', formatNumber(record.count));
+}
+
+// Makes a case record the working case exactly: controls, resolution, every
+// entry, then one recompute.
+function applyCase(record) {
+    workingCase.replaceCase(record);
+    showCaseControls(workingCase.workingCase());
     showMode(record.mode);
-    timerMin = record.interval;
-    timespanCount = record.count;
-    setFieldText('timerInput', formatNumber(timerMin));
-    setFieldText('timespanInput', formatNumber(timespanCount));
-    setTargets(record.targets);
-    replaceTimeline(rowsOfCase(record));
+    showTimeline();
 }
 
 // What the printed report and the chart image show: the case of this moment.
 function reportState() {
     flushSimulation();
-    if (!currentSimulationData) {
-        updateSimulation();
-    }
     return {
         chart: pkChart,
-        simulationData: currentSimulationData,
-        patientName: fieldText('patientName'),
-        weight: readWeight(),
-        infusionUnit: readUnit(),
-        mode: currentMode,
+        snapshot,
+        simulationData: snapshot.data,
+        patientName: snapshot.record.patientName,
+        weight: snapshot.weightKg,
+        infusionUnit: snapshot.infusionUnit,
+        mode: snapshot.mode,
     };
 }
 
 function triggerExport() {
-    if (!currentSimulationData) {
-        updateSimulation();
-    }
-    const patientInfo = { name: fieldText('patientName'), weight: readWeight(), infusionUnit: readUnit() };
-    exportSimulationToCSV(currentSimulationData, patientInfo);
+    const patientInfo = { name: snapshot.record.patientName, weight: snapshot.weightKg, infusionUnit: snapshot.infusionUnit };
+    exportSimulationToCSV(snapshot.data, patientInfo);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -346,12 +323,13 @@ function wireLanguageSelector() {
     if (!select) {
         return;
     }
+    select.replaceChildren(...LANGUAGES.map(({ code, label }) => Object.assign(document.createElement('option'), { value: code, textContent: label })));
     select.value = getCurrentLang();
     select.addEventListener('change', async () => {
         await initI18n(select.value);
         showVersion();
         fitToolbar();
-        renderTimelineGrid(timelineInputs);
+        renderTimelineGrid(snapshot.entered);
         updateDynamicLabels();
         updateSimulation();
     });
@@ -365,14 +343,15 @@ function wireThemeSelector() {
     select.value = getStoredTheme();
     select.addEventListener('change', () => {
         applyTheme(select.value);
-        refreshChartTheme(pkChart, currentMode);
+        refreshChartTheme(pkChart, workingCase.workingCase().mode);
     });
 }
 
 function wireResolutionFields() {
+    const { interval, count } = workingCase.workingCase();
     for (const [id, value, commit] of [
-        ['timerInput', timerMin, commitTimer],
-        ['timespanInput', timespanCount, commitTimespan],
+        ['timerInput', interval, commitTimer],
+        ['timespanInput', count, commitTimespan],
     ]) {
         const field = byId(id);
         if (field) {
@@ -384,7 +363,7 @@ function wireResolutionFields() {
 }
 
 function wireRemainingControls() {
-    wireTimelineGrid({ onTyped: noteKeystroke, onPasted: updateSimulation });
+    wireTimelineGrid({ setEntry: workingCase.setEntry, onTyped: noteKeystroke, onPasted: updateSimulation });
     on('btnEsk', 'click', () => setMode(MODES.ESKETAMINE));
     on('btnRac', 'click', () => setMode(MODES.RACEMIQUE));
     for (const id of ['patientName', 'patientWeight']) {
@@ -392,11 +371,15 @@ function wireRemainingControls() {
         // as the field is left would meet the next field's first keys.
         on(id, 'input', (event) => noteKeystroke(event.target));
     }
-    for (const id of MODEL_LIST.map((entry) => entry.checkboxId)) {
-        on(id, 'input', updateSimulation);
-        on(id, 'change', updateSimulation);
+    for (const { field, checkboxId } of MODEL_LIST) {
+        const ticked = (event) => {
+            workingCase.setModel(field, event.target.checked);
+            updateSimulation();
+        };
+        on(checkboxId, 'input', ticked);
+        on(checkboxId, 'change', ticked);
     }
-    initUnitChange({ unitInForce, firstRate, weightKg: readWeight, changeUnit });
+    initUnitChange({ unitInForce, firstRate, weightKg: () => snapshot.weightKg, changeUnit });
     on('btnRaz', 'click', resetDoses);
     on('btnExportCSVNav', 'click', triggerExport);
     on('btnExportCSV', 'click', triggerExport);
@@ -412,10 +395,11 @@ async function startApp() {
     wireLanguageSelector();
     wireThemeSelector();
     wireResolutionFields();
-    pkChart = initChart(byId('pkChart'), timelineInputs, currentMode);
+    showCaseControls(workingCase.workingCase());
+    pkChart = initChart(byId('pkChart'), snapshot.entered, snapshot.mode);
     attachScheduleStrip(pkChart, byId('scheduleStrip'));
     followMotionPreference((reduced) => setChartMotion(pkChart, reduced));
-    renderTimelineGrid(timelineInputs);
+    renderTimelineGrid(snapshot.entered);
     updateDynamicLabels();
     initCalculatorUI();
     initHelpPanel();
@@ -423,10 +407,16 @@ async function startApp() {
     styleTableColumns();
     wireRemainingControls();
     initReferenceCase({ captureCase, changed: updateSimulation });
-    initSummaryCopy(flushSimulation);
+    initSummaryCopy(() => {
+        flushSimulation();
+        return snapshot;
+    });
     updateSimulation();
     initCaseControls({ captureCase, applyCase });
-    initTargetList(updateSimulation);
+    initTargetList((index) => {
+        workingCase.setTargets(workingCase.targetsOfWorkingCase().filter((_, i) => i !== index));
+        updateSimulation();
+    });
     initTargetPlanner({ captureCase, applyCase });
     initInfusionDialog({ captureCase, applyCase });
     initSaveNotice();

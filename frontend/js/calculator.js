@@ -3,6 +3,7 @@
 // the timeline or the simulation.
 import { CalculatorEngine, DEFAULT_WEIGHT_KG, readDecimalText, weightOrDefault } from './pkCore.js';
 import { wireModalDialog } from './workspace/modalDialog.js';
+import { byId } from './workspace/dom.js';
 
 /**
  * The value rounded to `decimals` places, an exact half going away from zero,
@@ -30,10 +31,6 @@ export function formatFixed(value, decimals) {
  */
 export function readCalculatorWeight(text) {
     return weightOrDefault(readDecimalText(text));
-}
-
-function byId(id) {
-    return document.getElementById(id);
 }
 
 // Each conversion: source id, target id, computation, decimals written.

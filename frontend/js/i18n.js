@@ -5,6 +5,7 @@
 
 import { formatNumber } from './pkCore.js';
 import { readStored, writeStored } from './case/storage.js';
+import { LANGUAGES } from './text/languages.js';
 
 export const LANG_STORAGE_KEY = 'zavrek_lang';
 
@@ -25,7 +26,7 @@ export function chooseInitialLang(storedLang, browserLang) {
     if (typeof browserLang === 'string' && browserLang.startsWith('en')) {
         return 'en';
     }
-    return 'fr';
+    return LANGUAGES[0].code;
 }
 
 let currentLang = chooseInitialLang(readStoredLang(), globalThis.navigator ? globalThis.navigator.language : undefined);

@@ -13,6 +13,7 @@ import { promisify } from 'node:util';
 
 import { startSuite } from './harness.mjs';
 import { bolusField, chartState, gridState, rateField, typeInto, withWorkspace } from './workspace.mjs';
+import { caseDocument } from '../support/pageContract.mjs';
 
 const run = promisify(execFile);
 
@@ -143,19 +144,10 @@ describe('case files and names', () => {
             await typeInto(page, bolusField(0), '35');
             const before = await chartState(page);
             const file = path.join(scratch, 'huge.zavrek');
-            const document = {
-                format: 'zavrek-case',
-                formatVersion: 1,
-                appVersion: '1.0.0',
+            const document = caseDocument({
                 patientName: 'X',
-                weightText: '70',
-                infusionUnit: 'mg_kg_h',
-                mode: 'ESKETAMINE',
-                models: { domino: true, clements: true, kamp: true },
-                interval: 5,
-                count: 60,
                 entries: [{ point: 0, bolusMg: 1e308, perfRate: 1e308 }],
-            };
+            });
             await writeFile(file, JSON.stringify(document));
             await page.evaluate(() => delete window.showOpenFilePicker);
             const chooser = page.waitForEvent('filechooser');

@@ -9,6 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { freePort } from '../support/ports.mjs';
+import { IDLE_EXPRESSION } from '../support/pageContract.mjs';
 
 const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 
@@ -115,7 +116,7 @@ export async function openPage(browser, url, { locale = 'fr-FR', viewport = { wi
 // A user looks at the chart once it has followed the keys: so do the tests.
 // Every read of the page (evaluations, and what a locator reads) first waits
 // for the workspace to be idle.
-const IDLE = () => !document.querySelector('main[aria-busy="true"]');
+const IDLE = IDLE_EXPRESSION;
 const LOCATOR_READS = ['textContent', 'innerText', 'innerHTML', 'inputValue', 'getAttribute', 'isVisible', 'isHidden', 'isChecked', 'boundingBox', 'evaluate', 'evaluateAll', 'count', 'screenshot', 'allTextContents'];
 let locatorReadsWait = false;
 

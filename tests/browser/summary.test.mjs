@@ -9,6 +9,7 @@ import { readFile } from 'node:fs/promises';
 import { startSuite } from './harness.mjs';
 import { bolusField, rateField, typeInto, withWorkspace } from './workspace.mjs';
 import { BAND_KEYS, MODELS, cpAt, dosesOf, referenceDose, referenceFigures } from '../support/pkReference.mjs';
+import { caseDocument } from '../support/pageContract.mjs';
 
 let suite;
 before(async () => {
@@ -161,15 +162,11 @@ describe('case summary', () => {
         await withWorkspace(suite, async (page) => {
             await page.evaluate(() => delete window.showOpenFilePicker);
             // Every 7 min to 140 min, 80 kg, µg/kg/min: 20 mg at 7 min, 25 µg/kg/min from 21 min, stopped at 63 min.
-            const file = {
-                format: 'zavrek-case',
-                formatVersion: 1,
-                appVersion: '1.0.0',
+            const file = caseDocument({
                 patientName: 'Plan B',
                 weightText: '80',
                 infusionUnit: 'mcg_kg_min',
                 mode: 'RACEMIQUE',
-                models: { domino: true, clements: true, kamp: true },
                 interval: 7,
                 count: 20,
                 entries: [
@@ -177,7 +174,7 @@ describe('case summary', () => {
                     { point: 3, perfRate: 25 },
                     { point: 9, perfRate: 0 },
                 ],
-            };
+            });
             const choose = async (text) => {
                 const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#btnCompareFile')]);
                 await chooser.setFiles({ name: 'plan.zavrek', mimeType: 'application/json', buffer: Buffer.from(text) });

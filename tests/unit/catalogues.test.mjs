@@ -1,9 +1,10 @@
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { describe, test } from 'node:test';
+import { LANGUAGES } from '../../frontend/js/text/languages.js';
 
 const root = new URL('../../frontend/', import.meta.url);
-const LANGS = ['fr', 'en', 'cn'];
+const LANGS = LANGUAGES.map((language) => language.code);
 // The workspace's own twelve groups come first; groups added by later
 // features follow them. Of the twelve, only the theme group grew since: the
 // fourth theme's name closes it.

@@ -76,14 +76,14 @@ describe('the help names every shortcut', () => {
 
     // Each key a module handles, with the text of that module that handles it.
     const handled = [
-        ['F1', 'help/helpPanel.js', "event.key === 'F1'"],
+        ['F1', 'workspace/shortcuts.js', "key: 'F1', ctrl: false, shift: false"],
         ['Esc', 'workspace/modalDialog.js', "event.key === 'Escape'"],
-        ['Ctrl+Z', 'case/caseControls.js', "key === 'z'"],
-        ['Ctrl+Shift+Z', 'case/caseControls.js', 'event.shiftKey ? redoCase'],
-        ['Ctrl+Y', 'case/caseControls.js', "key === 'y'"],
-        ['Ctrl+S', 'case/caseControls.js', "key === 's'"],
-        ['Ctrl+O', 'case/caseControls.js', "key === 'o'"],
-        ['Ctrl+P', 'reports/printReport.js', "=== 'p'"],
+        ['Ctrl+Z', 'workspace/shortcuts.js', "name: 'undo', key: 'z', ctrl: true, shift: false"],
+        ['Ctrl+Shift+Z', 'workspace/shortcuts.js', "name: 'redo', key: 'z', ctrl: true, shift: true"],
+        ['Ctrl+Y', 'workspace/shortcuts.js', "name: 'redo', key: 'y', ctrl: true, shift: false"],
+        ['Ctrl+S', 'workspace/shortcuts.js', "name: 'save', key: 's', ctrl: true, shift: false"],
+        ['Ctrl+O', 'workspace/shortcuts.js', "name: 'open', key: 'o', ctrl: true, shift: false"],
+        ['Ctrl+P', 'workspace/shortcuts.js', "name: 'print', key: 'p', ctrl: true, shift: false"],
         ['+', 'chart/chartZoom.js', "event.key === '+'"],
         ['-', 'chart/chartZoom.js', "event.key === '-'"],
         ['0', 'chart/chartZoom.js', "event.key === '0'"],

@@ -6,6 +6,7 @@ import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
 import { chooseInDialog, focusByClick, makeProfile, openZavrek, pressKeys, typeText, waitFor, windowsOf } from './harness.mjs';
+import { caseDocument } from '../support/pageContract.mjs';
 
 const rate = (idx) => `#timelineGrid [data-field="perfRate"][data-idx="${idx}"]`;
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -73,19 +74,10 @@ test('a case file of 1e308 doses chosen with Ctrl+O is refused', async (t) => {
     const file = path.join(profile.root, 'huge.zavrek');
     await writeFile(
         file,
-        JSON.stringify({
-            format: 'zavrek-case',
-            formatVersion: 1,
-            appVersion: '1.0.0',
+        JSON.stringify(caseDocument({
             patientName: 'X',
-            weightText: '70',
-            infusionUnit: 'mg_kg_h',
-            mode: 'ESKETAMINE',
-            models: { domino: true, clements: true, kamp: true },
-            interval: 5,
-            count: 60,
             entries: [{ point: 0, bolusMg: 1e308 }, { point: 1, perfRate: 1e308 }],
-        }),
+        })),
     );
     const { app, window, page } = await openZavrek(t, profile, { env: { LANG: 'en_US.UTF-8' } });
     await waitFor('the first simulation', async () => ((await page.evaluate("document.querySelectorAll('#dataTableBody tr').length")) > 0 ? true : undefined));

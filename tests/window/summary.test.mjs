@@ -12,6 +12,7 @@ import { promisify } from 'node:util';
 
 import { chooseInDialog, clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, pressKeys, typeText, waitFor, windowsOf } from './harness.mjs';
 import { MODELS, cpAt, dosesOf, referenceFigures } from '../support/pkReference.mjs';
+import { caseDocument } from '../support/pageContract.mjs';
 
 const run = promisify(execFile);
 const rate = (idx) => `#timelineGrid [data-field="perfRate"][data-idx="${idx}"]`;
@@ -136,15 +137,11 @@ test('a reference from a case file of another interval and length, through the n
     const file = path.join(profile.home, 'plan-b.zavrek');
     await writeFile(
         file,
-        JSON.stringify({
-            format: 'zavrek-case',
-            formatVersion: 1,
-            appVersion: '1.0.0',
+        JSON.stringify(caseDocument({
             patientName: 'Plan B',
             weightText: '80',
             infusionUnit: 'mcg_kg_min',
             mode: 'ESKETAMINE',
-            models: { domino: true, clements: true, kamp: true },
             interval: 7,
             count: 20,
             entries: [
@@ -152,7 +149,7 @@ test('a reference from a case file of another interval and length, through the n
                 { point: 3, perfRate: 25 },
                 { point: 9, perfRate: 0 },
             ],
-        }),
+        })),
     );
     const { app, window, page } = await openWorkspace(t, profile);
     await typeInField(window, page, bolus(1), '10');

@@ -13,8 +13,9 @@ import { summarizeCase } from '../engine/caseSummary.js';
 import { t } from '../i18n.js';
 import { parseCaseText, serializeCase } from './caseFile.js';
 import { rowsOfCase } from './caseRows.js';
-import { pickCaseFile, readCaseRecord } from './caseControls.js';
+import { pickCaseFile, readCaseRecord } from './caseFiles.js';
 import { readStored, removeStored, writeStored } from './storage.js';
+import { byId, on } from '../workspace/dom.js';
 
 export const REFERENCE_STORAGE_KEY = 'zavrek_reference_case';
 
@@ -54,10 +55,6 @@ export function referenceSummary(models, mode) {
         reference.summaries.set(key, summary);
     }
     return summary;
-}
-
-function byId(id) {
-    return document.getElementById(id);
 }
 
 const MODE_KEYS = Object.freeze({ ESKETAMINE: 'summary.mode_esketamine', RACEMIQUE: 'summary.mode_racemic' });
@@ -127,13 +124,6 @@ async function compareWithFile(file) {
     const record = await readCaseRecord(file);
     if (record) {
         setReference(record);
-    }
-}
-
-function on(id, eventName, handler) {
-    const element = byId(id);
-    if (element) {
-        element.addEventListener(eventName, handler);
     }
 }
 

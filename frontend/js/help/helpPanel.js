@@ -6,6 +6,7 @@
 import { CLINICAL_THRESHOLDS, MODES, formatNumber } from '../pkCore.js';
 import { t } from '../i18n.js';
 import { anyDialogOpen, wireModalDialog } from '../workspace/modalDialog.js';
+import { onShortcut } from '../workspace/shortcuts.js';
 
 // "10 – 50", the last band open-ended as "≥ 1000".
 function rangeText(zone) {
@@ -47,10 +48,6 @@ function renderBands(body) {
     body.replaceChildren(...rows);
 }
 
-function isHelpKey(event) {
-    return event.key === 'F1' && !event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
-}
-
 export function initHelpPanel() {
     const modal = document.getElementById('modalHelp');
     const openButton = document.getElementById('btnHelp');
@@ -70,18 +67,10 @@ export function initHelpPanel() {
         // F1 may come from any field: the focus goes back there.
         returnFocus: 'previous',
     });
-    document.addEventListener(
-        'keydown',
-        (event) => {
-            if (!isHelpKey(event)) {
-                return;
-            }
-            // The web view's own help, where it has one, never opens over the page.
-            event.preventDefault();
-            if (!anyDialogOpen()) {
-                dialog.open();
-            }
-        },
-        true,
-    );
+    // The web view's own help, where it has one, never opens over the page.
+    onShortcut('help', () => {
+        if (!anyDialogOpen()) {
+            dialog.open();
+        }
+    });
 }

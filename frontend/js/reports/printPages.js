@@ -7,7 +7,7 @@
 // sheet's size lives in the style sheet (`.pr-sheet`): what A4 and US Letter
 // both hold in portrait, in every engine.
 
-import { element } from '../workspace/controls.js';
+import { element } from '../workspace/dom.js';
 
 // Measuring class of the report's container: laid out, but out of sight.
 const MEASURING_CLASS = 'pr-measuring';

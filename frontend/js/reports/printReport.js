@@ -8,10 +8,14 @@ import { APP_VERSION, MODES, formatNumber } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { getCurrentLang, t } from '../i18n.js';
 import { renderChartSnapshot } from '../chart/chartSnapshot.js';
-import { fillSummaryTable, shownSummaryLayout } from '../workspace/summaryTable.js';
+import { fillSummaryTable, summaryLayoutOf } from '../workspace/summaryTable.js';
+import { referenceInfoText } from '../case/referenceCase.js';
 import { renderScheduleStrip } from '../chart/scheduleStrip.js';
-import { element } from '../workspace/controls.js';
+import { element } from '../workspace/dom.js';
 import { layOutSheets } from './printPages.js';
+import { LANGUAGES, languageOf } from '../text/languages.js';
+import { onShortcut } from '../workspace/shortcuts.js';
+import { controlRowTexts } from '../workspace/controlTable.js';
 
 export const PRINT_CONTAINER_ID = 'printReport';
 
@@ -21,11 +25,10 @@ export const PRINT_CONTAINER_ID = 'printReport';
 const PRINT_CHART = Object.freeze({ width: 760, height: 420, pixelRatio: 3 });
 const PRINT_CHART_COLORS = Object.freeze({ text: '#1e293b', grid: 'rgba(15, 23, 42, 0.15)', legend: '#0f172a' });
 
-const DATE_LOCALES = { fr: 'fr-FR', en: 'en-GB', cn: 'zh-CN' };
 const NO_VALUE = '-';
 
 export function formatPrintDate(date, lang) {
-    const locale = DATE_LOCALES[lang] || DATE_LOCALES.fr;
+    const locale = (languageOf(lang) || LANGUAGES[0]).dateLocale;
     return new Intl.DateTimeFormat(locale, { dateStyle: 'long', timeStyle: 'short' }).format(date);
 }
 
@@ -63,26 +66,13 @@ export function buildScheduleRows(timeline) {
     return lines.map(({ time, bolus, rate, hasRate }) => ({ time, bolus, rate, hasRate }));
 }
 
-function cpText(series, index) {
-    const point = Array.isArray(series) ? series[index] : undefined;
-    return point && typeof point.cp === 'number' ? formatNumber(Math.round(point.cp)) : NO_VALUE;
-}
-
 /** Every point of the simulation as the cell texts of the control table. */
 export function buildControlRows(simulationData) {
     if (!simulationData || !Array.isArray(simulationData.timeline)) {
         return [];
     }
     const series = MODEL_LIST.map((entry) => simulationData[entry.field]);
-    return simulationData.timeline.map((event, index) => {
-        const e = event || {};
-        return [
-            `${formatNumber(e.time)} min`,
-            e.bolusMg === 0 ? NO_VALUE : formatNumber(e.bolusMg),
-            formatNumber(e.infusionRate),
-            ...series.map((points) => cpText(points, index)),
-        ];
-    });
+    return simulationData.timeline.map((event, index) => controlRowTexts(event || {}, series, index));
 }
 
 // ---------------------------------------------------------------- building
@@ -210,17 +200,17 @@ function buildControlTable(state) {
     return { table, newSheet: true };
 }
 
-// The case summary as on screen, with the reference it is compared with.
-function buildSummary() {
-    const layout = shownSummaryLayout();
-    if (!layout) {
+// The case summary, with the reference it is compared with.
+function buildSummary(state) {
+    if (!state.snapshot) {
         return null;
     }
+    const layout = summaryLayoutOf(state.snapshot);
     const section = element('section', 'pr-summary');
     section.appendChild(element('h2', '', t('summary.title')));
-    const info = document.getElementById('referenceInfo');
-    if (info && !info.classList.contains('hidden')) {
-        section.appendChild(element('p', 'pr-reference', info.textContent));
+    const reference = referenceInfoText(state.mode);
+    if (reference) {
+        section.appendChild(element('p', 'pr-reference', reference));
     }
     const table = element('table', 'pr-table pr-summary-table');
     fillSummaryTable(table, layout);
@@ -270,13 +260,13 @@ let titleBeforeReport = null;
 /** Builds the report of `state` (the case of this moment) into its container. */
 export function renderPrintReport(state, now = new Date()) {
     const container = printContainer();
-    container.lang = getCurrentLang() === 'cn' ? 'zh-CN' : getCurrentLang();
+    container.lang = languageOf(getCurrentLang())?.tag ?? getCurrentLang();
     const chart = buildChart(state);
     // The chart and its strip share one block: the strip is read on the
     // chart's time axis.
     const figure = element('div', 'pr-figure');
     figure.append(...[chart, buildStrip(state, chart)].filter(Boolean));
-    const blocks = [buildHeading(now), buildPatient(state), figure, buildSummary()].filter(Boolean);
+    const blocks = [buildHeading(now), buildPatient(state), figure, buildSummary(state)].filter(Boolean);
     const flow = [...blocks.map((block) => ({ block })), buildSchedule(state), buildControlTable(state)];
     layOutSheets(container, flow, {
         runningHeader: runningHeaderOf(state, now),
@@ -320,16 +310,6 @@ export function printCase() {
     }
 }
 
-function handleShortcut(event) {
-    if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) {
-        return;
-    }
-    if (event.key.toLowerCase() === 'p') {
-        event.preventDefault();
-        printCase();
-    }
-}
-
 /**
  * Wires the print button, Ctrl+P and the browser's own print command.
  * `getState()` gives the case of this moment: { chart, simulationData,
@@ -341,7 +321,7 @@ export function initPrintReport(getState) {
     if (button) {
         button.addEventListener('click', printCase);
     }
-    document.addEventListener('keydown', handleShortcut, true);
+    onShortcut('print', () => printCase());
     window.addEventListener('beforeprint', () => {
         if (!builtForThisPrint) {
             renderPrintReport(readState());

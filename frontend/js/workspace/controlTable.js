@@ -43,7 +43,12 @@ export function styleTableColumns() {
 // rather than read back from the page.
 let tableRows = [];
 
-function rowTexts(event, series, i) {
+/**
+ * The cell texts of the control table's row `i`, on screen and in print:
+ * `event` the timeline event, `series` each model's Cp series in the model
+ * list's order (none for a model not simulated).
+ */
+export function controlRowTexts(event, series, i) {
     return [
         `${formatNumber(event.time)} min`,
         event.bolusMg === 0 ? '-' : formatNumber(event.bolusMg),
@@ -85,7 +90,7 @@ export function renderDataTable(simulationData) {
     }
     const added = document.createDocumentFragment();
     for (let i = 0; i < timeline.length; i++) {
-        const texts = rowTexts(timeline[i] || {}, series, i);
+        const texts = controlRowTexts(timeline[i] || {}, series, i);
         if (i < tableRows.length) {
             rewriteRow(tableRows[i], texts);
             continue;

@@ -1,64 +1,13 @@
-// The sidebar's controls as the controller reads and writes them: the
-// patient, the unit, the ticked models, the mode buttons, and the workspace's
-// busy state, and the small DOM helpers the page's views share. A missing
-// element reads as its default and is never written.
+// The sidebar's controls as the controller writes them (the working case
+// holds what they say): the weight's notes, the mode buttons, the
+// workspace's busy state. A missing element is never written.
 
-import { DEFAULT_WEIGHT_KG, INFUSION_UNITS, MODES, formatNumber, isUsableWeight, readDecimalText, weightOrDefault } from '../pkCore.js';
+import { DEFAULT_WEIGHT_KG, MODES, formatNumber, isUsableWeight, readDecimalText } from '../pkCore.js';
 import { t } from '../i18n.js';
+import { byId } from './dom.js';
 
 const WEIGHT_WARNING_MIN_KG = 30;
 const WEIGHT_WARNING_MAX_KG = 120;
-
-export function byId(id) {
-    return document.getElementById(id);
-}
-
-/** A new `tag` element with these classes and text (either may be left out). */
-export function element(tag, className, text) {
-    const node = document.createElement(tag);
-    if (className) {
-        node.className = className;
-    }
-    if (text !== undefined) {
-        node.textContent = text;
-    }
-    return node;
-}
-
-export function on(id, eventName, handler) {
-    const element = byId(id);
-    if (element) {
-        element.addEventListener(eventName, handler);
-    }
-}
-
-export function fieldText(id) {
-    const field = byId(id);
-    return field ? field.value : '';
-}
-
-export function setFieldText(id, text) {
-    const field = byId(id);
-    if (field) {
-        field.value = text;
-    }
-}
-
-// Empty, unreadable or 0 falls back to 70 kg; a negative weight is kept and
-// simulates as zeros. A decimal comma reads as in the grid: 72,5 is 72.5 kg.
-export function readWeight() {
-    return weightOrDefault(readDecimalText(fieldText('patientWeight')));
-}
-
-export function readUnit() {
-    return fieldText('infusionUnitSelect') || INFUSION_UNITS.MG_KG_H;
-}
-
-export function isModelSelected(checkboxId) {
-    const box = byId(checkboxId);
-    // A missing box cannot have been unticked: it counts as built, ticked.
-    return box ? box.checked : true;
-}
 
 export function showWeightWarning(weightKg) {
     const warning = byId('weightWarning');
@@ -69,12 +18,12 @@ export function showWeightWarning(weightKg) {
 
 // The fallback weight is never used without a word: next to the field, while
 // its text reads as nothing a patient weighs.
-export function showWeightFallback() {
+export function showWeightFallback(weightText) {
     const note = byId('weightFallback');
     if (!note) {
         return;
     }
-    const used = !isUsableWeight(readDecimalText(fieldText('patientWeight')));
+    const used = !isUsableWeight(readDecimalText(weightText));
     note.textContent = used ? t('entry.weight_fallback', { weight: formatNumber(DEFAULT_WEIGHT_KG) }) : '';
     note.classList.toggle('hidden', !used);
 }

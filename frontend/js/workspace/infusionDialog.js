@@ -8,13 +8,10 @@ import { readInfusionRequest, writeInfusion } from '../engine/infusionEntry.js';
 import { entriesOfRows, rowsOfCase } from '../case/caseRows.js';
 import { t } from '../i18n.js';
 import { anyDialogOpen, wireModalDialog } from './modalDialog.js';
-import { byId } from './controls.js';
+import { byId } from './dom.js';
+import { onShortcut } from './shortcuts.js';
 
 const FIELD_IDS = ['infStart', 'infDuration', 'infDose', 'infDoseKind', 'infBolus', 'infBolusKind'];
-
-function isInfusionKey(event) {
-    return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 'i';
-}
 
 function gridFieldTime(element, record) {
     if (!element || typeof element.getAttribute !== 'function' || element.getAttribute('data-field') === null) {
@@ -142,17 +139,7 @@ export function initInfusionDialog(workspace) {
         workspace.applyCase({ ...record, entries: entriesOfRows(result.rows) });
     });
 
-    document.addEventListener(
-        'keydown',
-        (event) => {
-            if (!isInfusionKey(event)) {
-                return;
-            }
-            event.preventDefault();
-            openAt(gridFieldTime(document.activeElement, workspace.captureCase()));
-        },
-        true,
-    );
+    onShortcut('infusion', () => openAt(gridFieldTime(document.activeElement, workspace.captureCase())));
     byId('timelineGrid')?.addEventListener('contextmenu', (event) => {
         const time = gridFieldTime(event.target, workspace.captureCase());
         if (time !== null) {

@@ -5,7 +5,7 @@
 // would be, which WebKitGTK allows during the click.
 
 import { t } from '../i18n.js';
-import { shownSummaryLayout, summaryText } from './summaryTable.js';
+import { summaryLayoutOf, summaryText } from './summaryTable.js';
 
 function copyBySelection(text) {
     const field = document.createElement('textarea');
@@ -52,23 +52,24 @@ function showCopyNotice(copied) {
     }
 }
 
-let showPendingViews = () => {};
+let snapshotInForce = () => null;
 
 export async function copySummary() {
-    // Keys still waiting for their views would leave the table a step behind.
-    showPendingViews();
-    const layout = shownSummaryLayout();
-    if (!layout) {
+    const snapshot = snapshotInForce();
+    if (!snapshot) {
         return false;
     }
-    const copied = await copyText(summaryText(layout));
+    const copied = await copyText(summaryText(summaryLayoutOf(snapshot)));
     showCopyNotice(copied);
     return copied;
 }
 
-/** Wires "Copy summary"; `flush()` shows the views of keys still waiting. */
-export function initSummaryCopy(flush) {
-    showPendingViews = flush;
+/**
+ * Wires "Copy summary"; `currentSnapshot()` gives the simulation in force,
+ * its views shown first: the notice of the copy must outlive them.
+ */
+export function initSummaryCopy(currentSnapshot) {
+    snapshotInForce = currentSnapshot;
     const button = document.getElementById('btnCopySummary');
     if (button) {
         button.addEventListener('click', copySummary);

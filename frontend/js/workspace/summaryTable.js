@@ -11,7 +11,7 @@ import { MODEL_LIST } from '../engine/models.js';
 import { summarizeCase } from '../engine/caseSummary.js';
 import { referenceSummary as summaryOfReference } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
-import { element } from './controls.js';
+import { element } from './dom.js';
 
 export const SUMMARY_TABLE_ID = 'caseSummary';
 
@@ -276,29 +276,31 @@ export function summaryText(layout) {
     return `${lines.join('\n')}\n`;
 }
 
-// The layout on screen, for copying and printing what the user sees.
-let shownLayout = null;
-
-export function shownSummaryLayout() {
-    return shownLayout;
+/**
+ * The summary of a simulation's snapshot beside the reference in force, if
+ * any: the one layout the table, the copy and the printed report show.
+ */
+export function summaryLayoutOf(snapshot) {
+    const current = {
+        timeline: snapshot.data.timeline,
+        weightKg: snapshot.weightKg,
+        infusionUnit: snapshot.infusionUnit,
+        models: snapshot.models,
+        mode: snapshot.mode,
+    };
+    const referenceSummary = summaryOfReference(current.models, current.mode);
+    return summaryLayout(summarizeCase(current), referenceSummary, current.mode);
 }
 
 /**
- * Summarises the case of this moment, `current` ({ timeline, weightKg,
- * infusionUnit, models, mode }), and shows it beside the reference in force,
- * if any. A notice of an earlier copy goes: it spoke of another table.
+ * Shows the summary of a snapshot. A notice of an earlier copy goes: it
+ * spoke of another table.
  */
-export function showCaseSummary(current) {
-    const referenceSummary = summaryOfReference(current.models, current.mode);
+export function showCaseSummary(snapshot) {
     const table = document.getElementById(SUMMARY_TABLE_ID);
     if (!table) {
-        // A page without the table has nothing to show, copy or print.
-        shownLayout = null;
-        return null;
+        return;
     }
-    const summary = summarizeCase(current);
-    shownLayout = summaryLayout(summary, referenceSummary, current.mode);
-    fillSummaryTable(table, shownLayout);
+    fillSummaryTable(table, summaryLayoutOf(snapshot));
     document.getElementById('summaryCopyNotice')?.classList.add('hidden');
-    return summary;
 }

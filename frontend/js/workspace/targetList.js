@@ -7,7 +7,9 @@ import { MODEL_LIST } from '../engine/models.js';
 import { getCurrentLang, t } from '../i18n.js';
 import { showTargetLines } from '../chart/targetLines.js';
 import { MAX_TARGETS } from '../case/caseFile.js';
+import { byId } from './dom.js';
 
+// The targets last shown: the list is rebuilt only when they change.
 let targets = [];
 let shownList = '';
 let onRemoved = () => {};
@@ -16,27 +18,9 @@ let noticeTarget = null;
 
 const keyOf = (segment) => JSON.stringify([segment.model, segment.target, segment.from, segment.to]);
 
-function byId(id) {
-    return document.getElementById(id);
-}
-
 export function modelName(field) {
     const entry = MODEL_LIST.find((item) => item.field === field);
     return entry ? entry.model.name : field;
-}
-
-/** The targets as a case record holds them: no field at all when none. */
-export function targetsOfCase() {
-    return targets.length > 0 ? { targets: targets.map((segment) => ({ ...segment })) } : {};
-}
-
-export function currentTargets() {
-    return targets.map((segment) => ({ ...segment }));
-}
-
-/** The targets of a case being shown; none when it has none. */
-export function setTargets(list) {
-    targets = Array.isArray(list) ? list.map((segment) => ({ ...segment })) : [];
 }
 
 /**
@@ -89,8 +73,7 @@ function renderList() {
 }
 
 function removeTarget(index) {
-    targets = targets.filter((_, i) => i !== index);
-    onRemoved();
+    onRemoved(index);
 }
 
 function hidePlanNotice() {
@@ -129,7 +112,8 @@ export function showPlanNotice(segment, spans) {
  * by its next render), and the list when it changed. A notice whose target
  * is gone (undone, removed) goes with it.
  */
-export function showTargets(chart, rows) {
+export function showTargets(chart, list, rows) {
+    targets = list;
     showTargetLines(chart, targets, rows);
     // In the language in force: a switch of language writes it again.
     const listed = `${getCurrentLang()} ${JSON.stringify(targets)}`;
@@ -142,9 +126,9 @@ export function showTargets(chart, rows) {
     }
 }
 
-/** Wires the notice's close button; `changed()` recomputes after a removal. */
-export function initTargetList(changed) {
-    onRemoved = changed;
+/** Wires the notice's close button; `removed(index)` takes a target away. */
+export function initTargetList(removed) {
+    onRemoved = removed;
     byId('btnClosePlanNotice')?.addEventListener('click', hidePlanNotice);
 }
 

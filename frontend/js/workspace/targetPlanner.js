@@ -4,7 +4,7 @@
 // the target kept beside them, and shows that case: one recompute and one
 // undo step. A request the plan cannot take is refused in the dialog, with
 // the case left as it was.
-import { formatNumber, readDecimalText, weightOrDefault } from '../pkCore.js';
+import { INFUSION_UNITS, formatNumber, readDecimalText, weightOrDefault } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { planToTarget } from '../engine/targetPlan.js';
 import { SHORT_UNIT_NAMES } from '../engine/rateUnits.js';
@@ -12,18 +12,15 @@ import { MAX_TARGET_NG_ML, isValidTarget } from '../case/caseFile.js';
 import { entriesOfRows, rowsOfCase } from '../case/caseRows.js';
 import { t } from '../i18n.js';
 import { anyDialogOpen, wireModalDialog } from './modalDialog.js';
-import { isModelSelected } from './controls.js';
-import { currentTargets, showPlanNotice, withTarget } from './targetList.js';
+import { showPlanNotice, withTarget } from './targetList.js';
+import { byId } from './dom.js';
+import { onShortcut } from './shortcuts.js';
 
-const UNIT_KEYS = ['mg_kg_h', 'mcg_kg_min', 'mg_h'];
+const UNIT_KEYS = Object.values(INFUSION_UNITS);
 
 // The model, range and maximum rate of the last plan applied in this run:
 // the next opening starts from them, as far as they fit the case on screen.
 let lastPlan = null;
-
-function byId(id) {
-    return document.getElementById(id);
-}
 
 /**
  * Reads the dialog's texts ({ model, target, from, to, loading, maxRate })
@@ -80,12 +77,8 @@ export function planCase(record, request, targets = []) {
 
 // ---------------------------------------------------------------- the dialog
 
-function isPlanKey(event) {
-    return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 't';
-}
-
-function fillModels(select) {
-    const firstTicked = MODEL_LIST.find((entry) => isModelSelected(entry.checkboxId)) || MODEL_LIST[0];
+function fillModels(select, record) {
+    const firstTicked = MODEL_LIST.find((entry) => record.models[entry.field] !== false) || MODEL_LIST[0];
     select.replaceChildren(
         ...MODEL_LIST.map((entry) => {
             const option = document.createElement('option');
@@ -146,7 +139,7 @@ export function initTargetPlanner(workspace) {
         // model and the whole timeline.
         onOpen: () => {
             const record = workspace.captureCase();
-            fillModels(byId('planModel'));
+            fillModels(byId('planModel'), record);
             byId('planFrom').value = '0';
             byId('planTo').value = formatNumber(record.interval * record.count);
             const unit = UNIT_KEYS.includes(record.infusionUnit) ? record.infusionUnit : UNIT_KEYS[0];
@@ -175,26 +168,18 @@ export function initTargetPlanner(workspace) {
             showError(error);
             return;
         }
-        const planned = planCase(record, request, currentTargets());
+        const planned = planCase(record, request, record.targets || []);
         lastPlan = { model: texts.model, from: request.segment.from, to: request.segment.to, maxRate: texts.maxRate, unit: record.infusionUnit };
         dialog.close();
         workspace.applyCase(planned.record);
         showPlanNotice(request.segment, planned.spans);
     });
 
-    document.addEventListener(
-        'keydown',
-        (event) => {
-            if (!isPlanKey(event)) {
-                return;
-            }
-            // The web view's own Ctrl+T (a new tab, where there are tabs)
-            // never runs over the page.
-            event.preventDefault();
-            if (!anyDialogOpen()) {
-                dialog.open();
-            }
-        },
-        true,
-    );
+    // Not over another dialog; the web view's own Ctrl+T (a new tab, where
+    // there are tabs) never runs over the page either way.
+    onShortcut('plan', () => {
+        if (!anyDialogOpen()) {
+            dialog.open();
+        }
+    });
 }

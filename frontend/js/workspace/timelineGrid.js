@@ -1,14 +1,14 @@
 // The timeline entry grid: one column per point with its bolus and rate
-// fields. It writes what is typed into the rows it was built for (the
-// controller's), and after each recompute refills every field but the one
-// being typed in.
+// fields. It sends what is typed to the working case, point by point, and
+// after each recompute refills every field but the one being typed in from
+// the rows it is shown.
 
 import { formatNumber, processTimelineEvents, readDecimalText } from '../pkCore.js';
 import { t } from '../i18n.js';
 import { nameGridFields, wireGridKeys } from './gridKeys.js';
 import { MAX_FIELD_CHARACTERS } from './textLimits.js';
 
-// The rows the grid was built for and its fields by row index, kept from the
+// The rows the grid last showed and its fields by row index, kept from the
 // last build so a recompute does not have to query a thousand elements again,
 // with what the grid last wrote into each: a recompute compares in plain
 // script and touches the page only where a text or a look actually changes.
@@ -16,6 +16,7 @@ import { MAX_FIELD_CHARACTERS } from './textLimits.js';
 // again.
 const grid = {
     rows: [],
+    setEntry: () => {},
     bolusFields: [],
     rateFields: [],
     bolusTexts: [],
@@ -131,11 +132,11 @@ function entryText(value) {
 // Every field but the focused one gets its text from the rows, and every rate
 // field the look of its row; what already shows is left alone, which keeps a
 // keystroke cheap at 501 columns without changing what the user sees.
-export function updateTimelineGridStyles() {
+export function updateTimelineGridStyles(rows = grid.rows) {
     if (!gridContainer()) {
         return;
     }
-    const rows = grid.rows;
+    grid.rows = rows;
     const events = processTimelineEvents(rows);
     const focused = document.activeElement;
     const count = Math.min(events.length, grid.rateFields.length);
@@ -236,7 +237,7 @@ function keepSelectionAfterClick(event) {
     }
 }
 
-// Stores what a field now holds in its row. Says whether it was a grid field.
+// Sends what a field now holds to the case. Says whether it was a grid field.
 function storeEntry(field) {
     if (!field || typeof field.getAttribute !== 'function') {
         return false;
@@ -248,12 +249,12 @@ function storeEntry(field) {
     if (!read || !row) {
         return false;
     }
-    row[kind] = read(field.value);
+    grid.setEntry(index, kind, read(field.value));
     shownTexts(kind)[index] = null;
     return true;
 }
 
-// A pasted column lands in the rows from `start` on, as far as the timeline
+// A pasted column lands at the points from `start` on, as far as the timeline
 // goes: one edit for the whole paste. The field pasted into keeps the pasted
 // text, as if typed.
 function pasteColumn(start, kind, texts) {
@@ -262,9 +263,8 @@ function pasteColumn(start, kind, texts) {
         return false;
     }
     texts.forEach((text, offset) => {
-        const row = grid.rows[start + offset];
-        if (row) {
-            row[kind] = read(text);
+        if (grid.rows[start + offset]) {
+            grid.setEntry(start + offset, kind, read(text));
         }
     });
     shownTexts(kind)[start] = null;
@@ -272,14 +272,16 @@ function pasteColumn(start, kind, texts) {
 }
 
 /**
- * Wires the grid's typing and paste: `onTyped(field)` after each keystroke
- * has been stored in its row, `onPasted()` once after a pasted column.
+ * Wires the grid's typing and paste: `setEntry(point, kind, value)` for each
+ * value entered, then `onTyped(field)` after each keystroke, `onPasted()`
+ * once after a pasted column.
  */
-export function wireTimelineGrid({ onTyped, onPasted }) {
+export function wireTimelineGrid({ setEntry, onTyped, onPasted }) {
     const container = gridContainer();
     if (!container) {
         return;
     }
+    grid.setEntry = setEntry;
     container.addEventListener('input', (event) => {
         if (storeEntry(event.target)) {
             onTyped(event.target);

@@ -2,8 +2,8 @@
 // cleared by Reset, the entries a new timeline had no point for. Its Undo
 // steps back over that change only: once the case changes again, the notice
 // goes, so Undo never takes away something else.
-import { caseChangeCount, undoCase } from '../case/caseControls.js';
-import { byId } from './controls.js';
+import { caseChangeCount, undoCase } from '../case/undoSteps.js';
+import { byId } from './dom.js';
 
 let shownFor = null;
 let hideTimer = null;

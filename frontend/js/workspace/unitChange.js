@@ -8,7 +8,7 @@ import { formatNumber } from '../pkCore.js';
 import { canConvertRates, convertRate } from '../engine/rateUnits.js';
 import { t } from '../i18n.js';
 import { wireModalDialog } from './modalDialog.js';
-import { byId } from './controls.js';
+import { byId } from './dom.js';
 
 function unitName(unit) {
     return t(`units.${unit}`);

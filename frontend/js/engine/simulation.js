@@ -1,0 +1,57 @@
+// The simulation of a case: a pure function of its record. Everything the
+// views show of a case follows from the snapshot it gives, so a view never
+// reads the case from the page, nor another view's state.
+import { INFUSION_UNITS, processTimelineEvents, readDecimalText, weightOrDefault } from '../pkCore.js';
+import { MODEL_LIST } from './models.js';
+import { simulateSchedule } from './doseLimits.js';
+import { entriesOfRows, rowsOfCase } from '../case/caseRows.js';
+
+/** The weight a case simulates with: empty, unreadable or 0 counts as 70 kg. */
+export function weightOfCase(record) {
+    return weightOrDefault(readDecimalText(record.weightText));
+}
+
+/** The unit a case's rates are in: mg/kg/h when none was chosen. */
+export function unitOfCase(record) {
+    return record.infusionUnit || INFUSION_UNITS.MG_KG_H;
+}
+
+// A model not named in the record was never unticked: it is simulated.
+function isTicked(record, field) {
+    return !record.models || record.models[field] !== false;
+}
+
+/**
+ * The snapshot of `record`: the rows as entered and as they ran (the dose
+ * checks drop what is no dose), each row's marks, the timeline events and
+ * each ticked model's series under its field (null for the others), the
+ * models simulated, and the record as it keeps: its entries those that ran.
+ */
+export function simulate(record) {
+    const weightKg = weightOfCase(record);
+    const infusionUnit = unitOfCase(record);
+    const entered = rowsOfCase(record);
+    const schedule = simulateSchedule({
+        rows: entered,
+        weightKg,
+        infusionUnit,
+        models: MODEL_LIST.filter((entry) => isTicked(record, entry.field)),
+    });
+    const data = { timeline: processTimelineEvents(schedule.rows) };
+    for (const { field } of MODEL_LIST) {
+        data[field] = schedule.results[field] || null;
+    }
+    const kept = { ...record, entries: entriesOfRows(schedule.rows) };
+    return {
+        record: kept,
+        weightKg,
+        infusionUnit,
+        mode: record.mode,
+        targets: Array.isArray(record.targets) ? record.targets : [],
+        entered,
+        rows: schedule.rows,
+        marks: schedule.marks,
+        data,
+        models: MODEL_LIST.filter((entry) => schedule.results[entry.field]),
+    };
+}

@@ -1,0 +1,14 @@
+// The languages the workspace speaks, in the order the selector lists them:
+// each with its catalogue's code (locales/<code>.json), the language tag a
+// printed page is marked with, the locale its dates are written in and the
+// selector's label. Adding a language is one entry here and one catalogue.
+export const LANGUAGES = Object.freeze([
+    Object.freeze({ code: 'fr', tag: 'fr', dateLocale: 'fr-FR', label: 'FR' }),
+    Object.freeze({ code: 'en', tag: 'en', dateLocale: 'en-GB', label: 'EN' }),
+    Object.freeze({ code: 'cn', tag: 'zh-CN', dateLocale: 'zh-CN', label: 'CN' }),
+]);
+
+/** The entry of `code`, or null for a code not listed. */
+export function languageOf(code) {
+    return LANGUAGES.find((language) => language.code === code) || null;
+}
