@@ -27,7 +27,8 @@ async function install({ selector }) {
     const app = await import('/js/app.js');
     const engine = await import('/js/engine/caseSummary.js');
     const models = await import('/js/engine/models.js');
-    const referenceCase = await import('/js/case/referenceCase.js');
+    const working = await import('/js/case/workingCase.js');
+    const referenceRun = await import('/js/engine/referenceRun.js');
     const curves = await import('/js/chart/referenceCurves.js');
     const table = await import('/js/workspace/summaryTable.js');
     const { processTimelineEvents } = await import('/js/pkCore.js');
@@ -68,7 +69,7 @@ async function install({ selector }) {
         if (!section.isConnected) {
             anchor.after(section);
         }
-        const pinned = referenceCase.activeReference() !== null;
+        const pinned = working.referenceCase() !== null;
         if (state === 'reference' && !pinned) {
             document.getElementById('btnPinReference').click();
         } else if (state !== 'reference' && pinned) {
@@ -96,8 +97,10 @@ async function install({ selector }) {
         const timeline = processTimelineEvents(rows);
         const current = { timeline, weightKg: 70, infusionUnit: 'mg_kg_h', models: ticked, mode: 'ESKETAMINE' };
         const summary = engine.summarizeCase(current);
-        const reference = referenceCase.activeReference();
-        const referenceSummary = referenceCase.referenceSummary(ticked, 'ESKETAMINE');
+        const times = timeline.map((event) => event.time);
+        const runOfReference = () => referenceRun.runReference(working.referenceCase(), { models: ticked, times, mode: 'ESKETAMINE' });
+        const reference = runOfReference();
+        const referenceSummary = reference.summary;
         const layout = table.summaryLayout(summary, referenceSummary, 'ESKETAMINE');
         const scratch = document.createElement('table');
         table.fillSummaryTable(scratch, layout);
@@ -106,11 +109,11 @@ async function install({ selector }) {
             layout: timeAlone(200, () => table.summaryLayout(summary, referenceSummary, 'ESKETAMINE')),
             fillTable: timeAlone(200, () => table.fillSummaryTable(scratch, layout)),
             referenceCurvesKept: timeAlone(200, () => curves.referenceDatasets(timeline, ticked, reference)),
-            // A new reference object: its curves worked out and evaluated afresh.
-            referenceCurvesFresh: timeAlone(50, () => curves.referenceDatasets(timeline, ticked, { ...reference })),
-            referenceSummaryFresh: timeAlone(20, () =>
-                engine.summarizeCase({ timeline: reference.timeline, weightKg: reference.weightKg, infusionUnit: reference.infusionUnit, models: ticked, mode: 'ESKETAMINE' }),
-            ),
+            // A new reference record: its datasets made afresh.
+            referenceCurvesFresh: timeAlone(50, () => curves.referenceDatasets(timeline, ticked, { ...reference, record: { ...reference.record } })),
+            // What each simulation of the case does for its reference: its
+            // schedule, curves at the case's times and summary.
+            referenceRun: timeAlone(20, runOfReference),
         };
     }
 
@@ -194,8 +197,8 @@ try {
     console.log(`  summarising the current case (3 models, 500 intervals): ${fmt(parts.summarize)}`);
     console.log(`  the table's layout (rounding, differences):              ${fmt(parts.layout)}`);
     console.log(`  writing the table's figures (same cells, new numbers):   ${fmt(parts.fillTable)}`);
-    console.log(`  the reference's curves at 501 times (3 models), kept:    ${fmt(parts.referenceCurvesKept)}; worked out afresh ${fmt(parts.referenceCurvesFresh)} (once per reference and timeline)`);
-    console.log(`  the reference's own summary, were it not kept:           ${fmt(parts.referenceSummaryFresh)} (worked out once per reference, mode and models)`);
+    console.log(`  the reference's datasets at 501 times (3 models), kept:  ${fmt(parts.referenceCurvesKept)}; made afresh ${fmt(parts.referenceCurvesFresh)} (once per reference and timeline)`);
+    console.log(`  the reference's run (schedule, curves, summary):         ${fmt(parts.referenceRun)} (in every simulation of the case)`);
 } finally {
     await suite.stop();
 }

@@ -15,10 +15,11 @@ import { exportSimulationToCSV } from './csvExport.js';
 import { initCaseControls } from './case/caseControls.js';
 import { caseChangeCount, noteCaseChange, noteTyping } from './case/undoSteps.js';
 import { entriesOfRows, rowsOfCase, rowsOnNewTimeline } from './case/caseRows.js';
-import { initChart, refreshChartTheme, setChartMotion, showCurves, showTimelineLabels } from './chart/chartView.js';
+import { chartColorsInForce, initChart, refreshChartTheme, setChartMotion, showCurves, showTimelineLabels } from './chart/chartView.js';
 import { resetChartZoom } from './chart/chartZoom.js';
 import { describeChart } from './chart/chartText.js';
-import { initChartImage } from './chart/chartImage.js';
+import { backgroundsBehind, initChartImage } from './chart/chartImage.js';
+import { chartWindowOf } from './chart/chartSnapshot.js';
 import { initPrintReport } from './reports/printReport.js';
 import { applyTheme, getStoredTheme } from './workspace/themes.js';
 import { showBusy, showModeButtons, showResolutionNote, showWeightFallback, showWeightWarning } from './workspace/controls.js';
@@ -37,7 +38,7 @@ import { renderDataTable, styleTableColumns } from './workspace/controlTable.js'
 import { showCaseSummary } from './workspace/summaryTable.js';
 import { showTimelineDuration, showVersion } from './workspace/pageTexts.js';
 import { initSummaryCopy } from './workspace/summaryCopy.js';
-import { initReferenceCase, referenceInfoText } from './case/referenceCase.js';
+import { initReferenceCase, referenceInfoText, showReferenceState } from './case/referenceCase.js';
 import { referenceDatasets } from './chart/referenceCurves.js';
 import { createKeystrokeSchedule } from './workspace/keystrokeSchedule.js';
 import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
@@ -58,7 +59,12 @@ const MAX_TIMESPAN_COUNT = 500;
 let pkChart = null;
 // The simulation of the working case as it is now (engine/simulation.js):
 // what every view shows.
-let snapshot = simulate(workingCase.workingCase());
+let snapshot = simulateWorkingCase();
+
+// The working case beside its reference, if one is pinned.
+function simulateWorkingCase() {
+    return simulate(workingCase.workingCase(), workingCase.referenceCase());
+}
 
 export function buildTimelineInputs(interval, steps) {
     const rows = [];
@@ -79,7 +85,7 @@ export function updateSimulation() {
 // The working case simulated; then the case notes the change (undo, the kept
 // copy). Cheap at any length of timeline, so it runs on every keystroke.
 function simulateCase() {
-    snapshot = simulate(workingCase.workingCase());
+    snapshot = simulateWorkingCase();
     noteCaseChange();
     followCaseChanges();
 }
@@ -90,10 +96,10 @@ let redrewChart = false;
 const chartView = {
     show(shown, { keystrokes }) {
         const { data, mode } = shown;
-        const extra = referenceDatasets(data.timeline, shown.models, undefined, mode);
+        const extra = referenceDatasets(data.timeline, shown.models, shown.reference, mode);
         redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra });
         showScheduleStrip(pkChart, data.timeline, shown.infusionUnit);
-        describeChart(byId('pkChart'), data, { targets: shown.targets.map(describeTarget), reference: referenceInfoText(mode) });
+        describeChart(byId('pkChart'), data, { targets: shown.targets.map(describeTarget), reference: referenceInfoText(shown.reference, mode) });
     },
 };
 
@@ -106,6 +112,7 @@ const VIEWS = [
     { show: (shown) => updateTimelineGridStyles(shown.entered) },
     { show: (shown) => showDoseMarks(gridFields(), shown.entered, shown.marks) },
     { show: (shown) => renderDataTable(shown.data) },
+    { show: showReferenceState },
     { show: showCaseSummary },
 ];
 
@@ -297,12 +304,24 @@ function applyCase(record) {
     showTimeline();
 }
 
-// What the printed report and the chart image show: the case of this moment.
+// The chart on screen as the image copies it: its size, what shows behind
+// it and the theme's colours of its titles, grid and legend.
+function chartFrameOf(chart) {
+    if (!chart || !chart.canvas) {
+        return null;
+    }
+    const { text, grid, legend } = chartColorsInForce();
+    return { width: chart.canvas.clientWidth, height: chart.canvas.clientHeight, background: backgroundsBehind(chart.canvas), colors: { text, grid, legend } };
+}
+
+// What the printed report and the chart image show: the case of this moment,
+// and of the screen only what the user set on the chart, as plain values.
 function reportState() {
     flushSimulation();
     return {
-        chart: pkChart,
         snapshot,
+        chartWindow: chartWindowOf(pkChart),
+        chartFrame: chartFrameOf(pkChart),
         simulationData: snapshot.data,
         patientName: snapshot.record.patientName,
         weight: snapshot.weightKg,

@@ -6,65 +6,23 @@
 // interval or length; the bands counted are those of the mode in force, so
 // that both cases are read against the same bounds.
 
-import { processTimelineEvents, readDecimalText, weightOrDefault } from '../pkCore.js';
-import { MODEL_LIST } from '../engine/models.js';
-import { simulateSchedule } from '../engine/doseLimits.js';
-import { summarizeCase } from '../engine/caseSummary.js';
 import { t } from '../i18n.js';
 import { parseCaseText, serializeCase } from './caseFile.js';
-import { rowsOfCase } from './caseRows.js';
 import { pickCaseFile, readCaseRecord } from './caseFiles.js';
 import { readStored, removeStored, writeStored } from './storage.js';
+import { referenceCase, setReferenceCase } from './workingCase.js';
 import { byId, on } from '../workspace/dom.js';
 
 export const REFERENCE_STORAGE_KEY = 'zavrek_reference_case';
 
-// { record, timeline, weightKg, infusionUnit, summaries } or null.
-let reference = null;
 let onChange = () => {};
-
-/** The reference as its schedule runs: the rows less what is no dose, as for the working case. */
-export function prepareReference(record) {
-    const rows = rowsOfCase(record);
-    const weightKg = weightOrDefault(readDecimalText(record.weightText));
-    const infusionUnit = record.infusionUnit;
-    const schedule = simulateSchedule({ rows, weightKg, infusionUnit, models: MODEL_LIST });
-    return { record, timeline: processTimelineEvents(schedule.rows), weightKg, infusionUnit, summaries: new Map() };
-}
-
-/** The reference in force, or null. */
-export function activeReference() {
-    return reference;
-}
-
-/**
- * The reference's summary for these models and this mode, for the views of a
- * recompute (whose language may be new: the reference's line follows it). A
- * reference does not change while the case is edited, so each summary is
- * worked out once.
- */
-export function referenceSummary(models, mode) {
-    showReferenceState(mode);
-    if (!reference) {
-        return null;
-    }
-    const key = `${mode}|${models.map((entry) => entry.key).join(',')}`;
-    let summary = reference.summaries.get(key);
-    if (!summary) {
-        summary = summarizeCase({ timeline: reference.timeline, weightKg: reference.weightKg, infusionUnit: reference.infusionUnit, models, mode });
-        reference.summaries.set(key, summary);
-    }
-    return summary;
-}
 
 const MODE_KEYS = Object.freeze({ ESKETAMINE: 'summary.mode_esketamine', RACEMIQUE: 'summary.mode_racemic' });
 
-// The mode the workspace shows: the reference's line follows each recompute.
-let modeInForce = null;
-
 /**
  * The reference's drug form in words when it is not `mode` (the one in
- * force); null when they agree or either is unknown.
+ * force); null when they agree or either is unknown. `ref` is a reference
+ * run (a snapshot's `reference`).
  */
 export function referenceModeName(ref, mode) {
     const own = ref && ref.record ? ref.record.mode : null;
@@ -74,8 +32,11 @@ export function referenceModeName(ref, mode) {
     return t(MODE_KEYS[own]);
 }
 
-/** Which case the reference is, in the language in force; null when none. */
-export function referenceInfoText(mode = modeInForce) {
+/**
+ * Which case the reference run `reference` (a snapshot's) is, in the
+ * language in force, beside the working case in `mode`; null when none.
+ */
+export function referenceInfoText(reference, mode) {
     if (!reference) {
         return null;
     }
@@ -89,9 +50,9 @@ export function referenceInfoText(mode = modeInForce) {
     return otherMode ? `${info} ${t('summary.reference_mode', { mode: otherMode })}` : info;
 }
 
-/** The reference's line above the summary and the state of its buttons. */
-export function showReferenceState(mode = modeInForce) {
-    modeInForce = mode;
+/** The reference's line above the summary and the state of its buttons, for a snapshot. */
+export function showReferenceState(snapshot) {
+    const { reference, mode } = snapshot;
     const clear = byId('btnClearReference');
     if (clear) {
         clear.disabled = !reference;
@@ -102,7 +63,7 @@ export function showReferenceState(mode = modeInForce) {
     }
     info.classList.toggle('hidden', !reference);
     if (reference) {
-        const text = referenceInfoText(mode);
+        const text = referenceInfoText(reference, mode);
         if (info.textContent !== text) {
             info.textContent = text;
         }
@@ -110,13 +71,12 @@ export function showReferenceState(mode = modeInForce) {
 }
 
 function setReference(record) {
-    reference = record ? prepareReference(record) : null;
+    setReferenceCase(record);
     if (record) {
-        writeStored(REFERENCE_STORAGE_KEY, serializeCase(record));
+        writeStored(REFERENCE_STORAGE_KEY, serializeCase(referenceCase()));
     } else {
         removeStored(REFERENCE_STORAGE_KEY);
     }
-    showReferenceState();
     onChange();
 }
 
@@ -135,8 +95,7 @@ export function initReferenceCase({ captureCase, changed }) {
     onChange = changed;
     const stored = readStored(REFERENCE_STORAGE_KEY);
     const kept = typeof stored === 'string' && stored !== '' ? parseCaseText(stored).record : null;
-    reference = kept ? prepareReference(kept) : null;
-    showReferenceState();
+    setReferenceCase(kept);
     on('btnPinReference', 'click', () => setReference(captureCase()));
     on('btnClearReference', 'click', () => setReference(null));
     on('btnCompareFile', 'click', async () => {

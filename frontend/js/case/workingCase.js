@@ -125,3 +125,18 @@ export function setTargets(list) {
 export function targetsOfWorkingCase() {
     return Array.isArray(record.targets) ? record.targets.map((segment) => ({ ...segment })) : [];
 }
+
+// The reference case pinned beside the working case, to compare plans: a
+// record too, simulated with it (engine/simulation.js), never written into
+// its case file.
+let reference = null;
+
+/** The reference record, or null. Read it; change it only through setReferenceCase. */
+export function referenceCase() {
+    return reference;
+}
+
+/** Pins `next` (a case record, copied) as the reference, or none with null. */
+export function setReferenceCase(next) {
+    reference = next ? copyOfCase(next) : null;
+}

@@ -13,7 +13,7 @@ const PNG = Object.freeze({ mime: 'image/png', extension: '.png' });
 
 // The canvas is transparent: what shows through it is the chart panel's
 // background, itself translucent in the dark theme over the page's.
-function backgroundsBehind(canvas) {
+export function backgroundsBehind(canvas) {
     const layers = [];
     for (let node = canvas; node && node.nodeType === 1; node = node.parentElement) {
         const color = getComputedStyle(node).backgroundColor;
@@ -22,11 +22,6 @@ function backgroundsBehind(canvas) {
         }
     }
     return layers;
-}
-
-function themeColors(chart) {
-    const { x, y } = chart.options.scales;
-    return { text: y.title.color || x.title.color, grid: y.grid.color, legend: chart.options.plugins.legend.labels.color };
 }
 
 function canvasBytes(canvas) {
@@ -41,20 +36,24 @@ function canvasBytes(canvas) {
     });
 }
 
-/** The chart of `state` drawn for the image: a canvas twice the size on screen. */
+/**
+ * The chart of `state` drawn for the image: its snapshot in the window the
+ * user zoomed to (`chartWindow`), on a canvas twice the size of the one on
+ * screen (`chartFrame`: { width, height, background, colors }).
+ */
 export function renderChartImage(state) {
-    const { chart } = state;
-    if (!chart || !chart.canvas) {
+    const { snapshot, chartFrame, chartWindow } = state;
+    if (!chartFrame) {
         return null;
     }
-    return renderChartSnapshot(chart, {
-        width: chart.canvas.clientWidth,
-        height: chart.canvas.clientHeight,
+    return renderChartSnapshot(snapshot, {
+        width: chartFrame.width,
+        height: chartFrame.height,
         pixelRatio: CHART_IMAGE_SCALE,
-        colors: themeColors(chart),
-        mode: state.mode,
-        background: backgroundsBehind(chart.canvas),
-        shown: true,
+        colors: chartFrame.colors,
+        background: chartFrame.background,
+        view: chartWindow.view,
+        hidden: chartWindow.hidden,
     });
 }
 

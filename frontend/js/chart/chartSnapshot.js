@@ -1,87 +1,88 @@
 // The concentration chart drawn again, off screen, at a size and sharpness of
 // the caller's choosing: for paper (light colours, print resolution) and for
 // the chart image (the theme's colours at twice the screen's size). Scaling
-// the screen's bitmap instead would blur the curves and the text.
+// the screen's bitmap instead would blur the curves and the text. It is
+// drawn from the simulation's snapshot with the options the screen's chart
+// is made with; of the screen it takes only what the user set there, given
+// as plain values: the window zoomed to and the curves hidden from the legend.
 
-import { buildZoneAnnotations, zoneLabelFitting } from '../chartManager.js';
-import { ruleYMax } from './chartZoom.js';
-import { chartTargetLines } from './targetLines.js';
+import { buildZoneAnnotations, computeYMax, zoneLabelFitting } from '../chartManager.js';
+import { buildCategoryLabels, chartOptions, snapshotDatasets } from './chartView.js';
+import { targetLineSegments } from './targetLines.js';
 
-// A copy of what the chart on screen shows: curves (a curve the user hid from
-// the legend stays hidden), labels, axis maximum and titles.
-function copyChartData(chart) {
-    return {
-        labels: [...chart.data.labels],
-        datasets: chart.data.datasets.map((dataset, index) => ({
-            label: dataset.label,
-            data: [...dataset.data],
-            borderColor: dataset.borderColor,
-            backgroundColor: dataset.backgroundColor ?? dataset.borderColor,
-            borderWidth: dataset.borderWidth,
-            tension: dataset.tension,
-            // A reference case's curves stay dashed and without markers.
-            ...(dataset.borderDash ? { borderDash: [...dataset.borderDash] } : {}),
-            ...(dataset.pointRadius !== undefined ? { pointRadius: dataset.pointRadius } : {}),
-            hidden: !chart.isDatasetVisible(index),
-        })),
-    };
-}
-
-function axis(source, colors, bounds) {
-    return {
-        beginAtZero: true,
-        ...bounds,
-        title: { display: true, text: source.title.text, color: colors.text },
-        grid: { color: colors.grid },
-    };
-}
-
-// The window of the chart to draw: the one on screen, zoomed or not, or the
-// whole case, from the first point to the last and from 0 to the axis rule's
-// maximum.
-function bounds(chart, shown) {
-    const { x, y } = chart.options.scales;
-    if (shown) {
-        return { x: { min: x.min, max: x.max }, y: { min: y.min, max: y.max } };
+/**
+ * What the user set on the chart on screen, as plain values: `view`, the
+ * window zoomed to ({ x: { min, max }, y: { min, max } }, undefined where
+ * the axis is not zoomed), and `hidden`, the labels of the curves hidden
+ * from the legend. Nothing without a chart.
+ */
+export function chartWindowOf(chart) {
+    if (!chart) {
+        return { view: { x: {}, y: {} }, hidden: [] };
     }
-    return { x: {}, y: { max: ruleYMax(chart) } };
+    const { x, y } = chart.options.scales;
+    return {
+        view: { x: { min: x.min, max: x.max }, y: { min: y.min, max: y.max } },
+        hidden: chart.data.datasets.filter((_, index) => !chart.isDatasetVisible(index)).map((dataset) => dataset.label),
+    };
+}
+
+// A copy of each dataset of the snapshot, for a chart of its own: the
+// charting library keeps state in the datasets it is given.
+function copyDatasets(snapshot, hidden) {
+    return snapshotDatasets(snapshot).map((dataset) => ({
+        label: dataset.label,
+        data: [...dataset.data],
+        borderColor: dataset.borderColor,
+        backgroundColor: dataset.backgroundColor ?? dataset.borderColor,
+        borderWidth: dataset.borderWidth,
+        tension: dataset.tension,
+        // A reference case's curves stay dashed and without markers.
+        ...(dataset.borderDash ? { borderDash: [...dataset.borderDash] } : {}),
+        ...(dataset.pointRadius !== undefined ? { pointRadius: dataset.pointRadius } : {}),
+        hidden: hidden.includes(dataset.label),
+    }));
 }
 
 /**
- * Draws `chart` again into a new canvas of `width` × `height` CSS pixels at
- * `pixelRatio` device pixels each, over `background` (any CSS colour, or a
- * list drawn in order, for a translucent panel over the page), with the axis
- * title, grid and legend colours of `colors` and the zone bands of `mode`;
- * `shown` keeps the window the user zoomed to, otherwise the whole case is
- * drawn. Returns the canvas, or null when the chart or the charting library
- * is missing.
+ * Draws the chart of `snapshot` into a new canvas of `width` × `height` CSS
+ * pixels at `pixelRatio` device pixels each, over `background` (any CSS
+ * colour, or a list drawn in order, for a translucent panel over the page),
+ * with the axis title, grid and legend colours of `colors`. `view` is the
+ * window to draw (see chartWindowOf); without one, the whole case, from the
+ * first point to the last and from 0 to the axis rule's maximum. `hidden`
+ * names curves left out as on screen. Returns the canvas, or null when the
+ * snapshot or the charting library is missing.
  */
-export function renderChartSnapshot(chart, { width, height, pixelRatio, colors, mode, background = [], shown = false }) {
-    if (!chart || typeof Chart === 'undefined') {
+export function renderChartSnapshot(snapshot, { width, height, pixelRatio, colors, background = [], view = null, hidden = [] }) {
+    if (!snapshot || typeof Chart === 'undefined') {
         return null;
     }
     const scratch = document.createElement('canvas');
     scratch.width = width;
     scratch.height = height;
-    const { x, y } = chart.options.scales;
-    const view = bounds(chart, shown);
+    const datasets = copyDatasets(snapshot, hidden);
+    const yMax = computeYMax(datasets);
+    const options = chartOptions(colors, {
+        view: view || { x: {}, y: { max: yMax } },
+        annotations: buildZoneAnnotations(snapshot.mode, yMax),
+    });
     // Not responsive and not animated: drawn once, in full, before the
     // constructor returns.
     const copy = new Chart(scratch.getContext('2d'), {
         type: 'line',
-        data: copyChartData(chart),
+        data: { labels: buildCategoryLabels(snapshot.entered), datasets },
         options: {
+            ...options,
             responsive: false,
             animation: false,
             events: [],
             devicePixelRatio: pixelRatio,
-            scales: { y: axis(y, colors, view.y), x: axis(x, colors, view.x) },
             plugins: {
-                legend: { labels: { color: colors.legend } },
+                ...options.plugins,
                 tooltip: { enabled: false },
-                annotation: { annotations: buildZoneAnnotations(mode, ruleYMax(chart)) },
                 zoom: false,
-                targetLines: chartTargetLines(chart),
+                targetLines: { segments: targetLineSegments(snapshot.targets, snapshot.entered) },
             },
         },
         // Band names fitted at this size as on screen: on paper the low

@@ -12,6 +12,7 @@ import {
     zoneLabelFitting,
 } from '../chartManager.js';
 import { attachZoomControls, ruleYMax, zoomPluginOptions } from './chartZoom.js';
+import { referenceDatasets } from './referenceCurves.js';
 
 // The update mode of a chart already in motion: no animation of its own, so
 // the library carries each moving value on over the time its motion has left.
@@ -38,6 +39,46 @@ export function buildCategoryLabels(rows) {
     return rows.map((row) => `${formatNumber(row.time)}'`);
 }
 
+/** The theme's chart colours as the screen draws them: { grid, text, legend, ticks }. */
+export function chartColorsInForce() {
+    return readChartColors();
+}
+
+// A tick colour only where one is given: the copies keep the library's grey.
+function ticksOf(colors) {
+    return colors.ticks ? { ticks: { color: colors.ticks } } : {};
+}
+
+/**
+ * The chart's options as every drawing of it has them, on screen and off:
+ * axes from zero to `view` ({ x: { min, max }, y: { min, max } }, any left
+ * out), their titles, the `colors` of axis titles, grid, legend and ticks
+ * ({ text, grid, legend, ticks? }) and the zone bands `annotations`.
+ */
+export function chartOptions(colors, { view = {}, annotations = {} } = {}) {
+    return {
+        scales: {
+            y: {
+                beginAtZero: true,
+                ...view.y,
+                title: { display: true, text: 'Cp (ng/mL)', color: colors.text },
+                grid: { color: colors.grid },
+                ...ticksOf(colors),
+            },
+            x: {
+                ...view.x,
+                title: { display: true, text: 'Temps (minutes)', color: colors.text },
+                grid: { color: colors.grid },
+                ...ticksOf(colors),
+            },
+        },
+        plugins: {
+            legend: { labels: { color: colors.legend } },
+            annotation: { annotations },
+        },
+    };
+}
+
 /** The chart on `canvas` for these rows and mode, or null without the charting library. */
 export function initChart(canvas, rows, mode) {
     // Without the charting library the rest of the workspace still works.
@@ -47,31 +88,15 @@ export function initChart(canvas, rows, mode) {
     shareAnimationSettings(Chart);
     reuseLabelMeasurements(Chart);
     const colors = readChartColors();
+    const options = chartOptions(colors, { view: { y: { max: CLINICAL_THRESHOLDS[mode].maxScale } } });
     const chart = new Chart(canvas.getContext('2d'), {
         type: 'line',
         data: { labels: buildCategoryLabels(rows), datasets: [] },
         options: {
             responsive: true,
             maintainAspectRatio: false,
-            scales: {
-                y: {
-                    beginAtZero: true,
-                    max: CLINICAL_THRESHOLDS[mode].maxScale,
-                    title: { display: true, text: 'Cp (ng/mL)', color: colors.text },
-                    grid: { color: colors.grid },
-                    ticks: { color: colors.ticks },
-                },
-                x: {
-                    title: { display: true, text: 'Temps (minutes)', color: colors.text },
-                    grid: { color: colors.grid },
-                    ticks: { color: colors.ticks },
-                },
-            },
-            plugins: {
-                legend: { labels: { color: colors.legend } },
-                annotation: { annotations: {} },
-                zoom: zoomPluginOptions(),
-            },
+            ...options,
+            plugins: { ...options.plugins, zoom: zoomPluginOptions() },
             transitions: {
                 [CONTINUED_UPDATE]: { animation: { duration: 0 } },
             },
@@ -114,6 +139,15 @@ function buildDatasets(results) {
         }
     }
     return datasets;
+}
+
+/**
+ * Every curve of a snapshot as the chart draws it: each ticked model's, then
+ * its reference's, if any.
+ */
+export function snapshotDatasets(snapshot) {
+    const { data, models, reference, mode } = snapshot;
+    return [...buildDatasets(data), ...referenceDatasets(data.timeline, models, reference, mode)];
 }
 
 // Whether two lists of datasets draw the same curves.

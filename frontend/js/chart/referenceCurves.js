@@ -4,28 +4,16 @@
 // current timeline's times from its own continuous solution, so its interval
 // and length need not match; past its last point it decays undosed.
 
-import { modelCurve, curveValuesAt } from '../engine/caseSummary.js';
-import { activeReference, referenceModeName } from '../case/referenceCase.js';
+import { referenceModeName } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
 
 export const REFERENCE_DASH = Object.freeze([6, 4]);
 export const REFERENCE_LINE_WIDTH = 1.5;
 
-// Each model's curve of the reference, worked out once per reference.
-const curvesByReference = new WeakMap();
-
+// The values of a model's curve in a reference run.
 function curveOf(reference, entry) {
-    let curves = curvesByReference.get(reference);
-    if (!curves) {
-        curves = new Map();
-        curvesByReference.set(reference, curves);
-    }
-    let curve = curves.get(entry.key);
-    if (!curve) {
-        curve = modelCurve(entry.model, reference.timeline, reference.weightKg, reference.infusionUnit);
-        curves.set(entry.key, curve);
-    }
-    return curve;
+    const curve = reference.curves.find((item) => item.key === entry.key);
+    return curve ? curve.values : [];
 }
 
 // The datasets last given, and what they were made for. A reference does not
@@ -38,11 +26,11 @@ function sameTimes(a, b) {
 }
 
 /**
- * The datasets of the reference in force at the times of `timeline` (the
- * events on screen), for the ticked `models` (model list entries); none
- * without a reference.
+ * The datasets of `reference` (a snapshot's reference run, whose curves are
+ * read at the times of `timeline`, the snapshot's events) for the ticked
+ * `models` (model list entries); none without a reference.
  */
-export function referenceDatasets(timeline, models, reference = activeReference(), mode = null) {
+export function referenceDatasets(timeline, models, reference, mode = null) {
     const times = timeline.map((event) => event.time);
     if (!reference) {
         lastMade = null;
@@ -56,7 +44,7 @@ export function referenceDatasets(timeline, models, reference = activeReference(
     );
     if (
         lastMade &&
-        lastMade.reference === reference &&
+        lastMade.record === reference.record &&
         sameTimes(lastMade.times, times) &&
         lastMade.labels.length === labels.length &&
         lastMade.labels.every((label, i) => label === labels[i])
@@ -65,7 +53,7 @@ export function referenceDatasets(timeline, models, reference = activeReference(
     }
     const datasets = models.map((entry, i) => ({
         label: labels[i],
-        data: curveValuesAt(curveOf(reference, entry), times),
+        data: [...curveOf(reference, entry)],
         borderColor: entry.model.color,
         // The legend's swatch: a dashed outline, as the curve.
         backgroundColor: 'transparent',
@@ -78,6 +66,6 @@ export function referenceDatasets(timeline, models, reference = activeReference(
         tension: 0,
         reference: true,
     }));
-    lastMade = { reference, times: [...times], labels, datasets };
+    lastMade = { record: reference.record, times: [...times], labels, datasets };
     return datasets;
 }

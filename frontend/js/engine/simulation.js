@@ -4,6 +4,8 @@
 import { INFUSION_UNITS, processTimelineEvents, readDecimalText, weightOrDefault } from '../pkCore.js';
 import { MODEL_LIST } from './models.js';
 import { simulateSchedule } from './doseLimits.js';
+import { summarizeCase } from './caseSummary.js';
+import { runReference } from './referenceRun.js';
 import { entriesOfRows, rowsOfCase } from '../case/caseRows.js';
 
 /** The weight a case simulates with: empty, unreadable or 0 counts as 70 kg. */
@@ -25,9 +27,12 @@ function isTicked(record, field) {
  * The snapshot of `record`: the rows as entered and as they ran (the dose
  * checks drop what is no dose), each row's marks, the timeline events and
  * each ticked model's series under its field (null for the others), the
- * models simulated, and the record as it keeps: its entries those that ran.
+ * models simulated, the summary figures (summarizeCase), the record as it
+ * keeps (its entries those that ran), and with a `reference` record beside
+ * it, the reference run for the same models, times and mode (runReference),
+ * otherwise null.
  */
-export function simulate(record) {
+export function simulate(record, reference = null) {
     const weightKg = weightOfCase(record);
     const infusionUnit = unitOfCase(record);
     const entered = rowsOfCase(record);
@@ -42,6 +47,9 @@ export function simulate(record) {
         data[field] = schedule.results[field] || null;
     }
     const kept = { ...record, entries: entriesOfRows(schedule.rows) };
+    const models = MODEL_LIST.filter((entry) => schedule.results[entry.field]);
+    const summary = summarizeCase({ timeline: data.timeline, weightKg, infusionUnit, models, mode: record.mode });
+    const times = data.timeline.map((event) => event.time);
     return {
         record: kept,
         weightKg,
@@ -52,6 +60,8 @@ export function simulate(record) {
         rows: schedule.rows,
         marks: schedule.marks,
         data,
-        models: MODEL_LIST.filter((entry) => schedule.results[entry.field]),
+        models,
+        summary,
+        reference: reference ? runReference(reference, { models, times, mode: record.mode }) : null,
     };
 }

@@ -148,11 +148,11 @@ function buildPatient(state) {
 }
 
 function buildChart(state) {
-    const canvas = renderChartSnapshot(state.chart, {
+    const canvas = renderChartSnapshot(state.snapshot, {
         ...PRINT_CHART,
         colors: PRINT_CHART_COLORS,
-        mode: state.mode,
         background: '#ffffff',
+        hidden: state.chartWindow ? state.chartWindow.hidden : [],
     });
     if (!canvas) {
         return null;
@@ -208,7 +208,7 @@ function buildSummary(state) {
     const layout = summaryLayoutOf(state.snapshot);
     const section = element('section', 'pr-summary');
     section.appendChild(element('h2', '', t('summary.title')));
-    const reference = referenceInfoText(state.mode);
+    const reference = referenceInfoText(state.snapshot.reference, state.snapshot.mode);
     if (reference) {
         section.appendChild(element('p', 'pr-reference', reference));
     }
@@ -312,8 +312,8 @@ export function printCase() {
 
 /**
  * Wires the print button, Ctrl+P and the browser's own print command.
- * `getState()` gives the case of this moment: { chart, simulationData,
- * patientName, weight, infusionUnit, mode }.
+ * `getState()` gives the case of this moment: { snapshot, chartWindow,
+ * simulationData, patientName, weight, infusionUnit, mode }.
  */
 export function initPrintReport(getState) {
     readState = getState;

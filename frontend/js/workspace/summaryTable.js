@@ -8,8 +8,6 @@
 
 import { CLINICAL_THRESHOLDS, MODES } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
-import { summarizeCase } from '../engine/caseSummary.js';
-import { referenceSummary as summaryOfReference } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
 import { element } from './dom.js';
 
@@ -277,19 +275,11 @@ export function summaryText(layout) {
 }
 
 /**
- * The summary of a simulation's snapshot beside the reference in force, if
- * any: the one layout the table, the copy and the printed report show.
+ * The summary of a simulation's snapshot beside its reference, if any: the
+ * one layout the table, the copy and the printed report show.
  */
 export function summaryLayoutOf(snapshot) {
-    const current = {
-        timeline: snapshot.data.timeline,
-        weightKg: snapshot.weightKg,
-        infusionUnit: snapshot.infusionUnit,
-        models: snapshot.models,
-        mode: snapshot.mode,
-    };
-    const referenceSummary = summaryOfReference(current.models, current.mode);
-    return summaryLayout(summarizeCase(current), referenceSummary, current.mode);
+    return summaryLayout(snapshot.summary, snapshot.reference ? snapshot.reference.summary : null, snapshot.mode);
 }
 
 /**
