@@ -5,7 +5,7 @@ import { describe, test } from 'node:test';
 
 import { simulate } from '../../frontend/js/engine/simulation.js';
 import { newCase } from '../../frontend/js/case/workingCase.js';
-import { MODELS, cpAt, dosesOf } from '../support/pkReference.mjs';
+import { MODELS, cpAt, dosesOf, referenceDose, referenceFigures } from '../support/pkReference.mjs';
 
 const FIELDS = { domino: 'DOMINO', clements: 'CLEMENTS', kamp: 'KAMP' };
 
@@ -105,5 +105,65 @@ describe('simulate', () => {
         const first = simulate(record);
         assert.deepEqual(record, before);
         assert.deepEqual(simulate(record), first);
+    });
+});
+
+describe('the snapshot\'s summary and reference', () => {
+    const current = caseOf({ weightText: '80', entries: [{ point: 0, bolusMg: 40 }, { point: 2, perfRate: 0.5 }, { point: 30, perfRate: 0 }] });
+    // Another weight, unit, interval and length than the case it is set beside.
+    const pinned = caseOf({ weightText: '60', infusionUnit: 'mcg_kg_min', mode: 'RACEMIQUE', interval: 10, count: 12, entries: [{ point: 0, bolusMg: 30 }, { point: 1, perfRate: 5 }] });
+
+    function assertFigures(summary, record, weightKg, unit, mode, what) {
+        const doses = referenceDoses(record, weightKg, unit);
+        for (const row of summary.models) {
+            const expected = referenceFigures(FIELDS[row.field], doses, weightKg, mode);
+            assert.ok(Math.abs(row.peak - expected.peak) < 1e-6 * Math.max(1, expected.peak), `${what} ${row.field} peak`);
+            assert.ok(Math.abs(row.last - expected.last) < 1e-6 * Math.max(1, expected.last), `${what} ${row.field} last`);
+            assert.ok(Math.abs(row.auc - expected.auc) < 1e-4 * Math.max(1, expected.auc), `${what} ${row.field} AUC`);
+            for (const [band, minutes] of Object.entries(expected.bands)) {
+                assert.ok(Math.abs(row.bands[band] - minutes) < 1e-3, `${what} ${row.field} ${band}: ${row.bands[band]} against ${minutes}`);
+            }
+        }
+        const dose = referenceDose(doses, weightKg);
+        assert.ok(Math.abs(summary.doseMg - dose.doseMg) < 1e-9 * Math.max(1, dose.doseMg), `${what} dose`);
+    }
+
+    for (const mode of ['ESKETAMINE', 'RACEMIQUE']) {
+        test(`in ${mode}, the case's figures and its reference's, each from its own schedule, counted in the bands of the case's mode`, () => {
+            const snapshot = simulate({ ...current, mode }, pinned);
+            assertFigures(snapshot.summary, current, 80, 'mg_kg_h', mode, 'case');
+            assert.equal(snapshot.reference.weightKg, 60);
+            assert.equal(snapshot.reference.record, pinned);
+            assertFigures(snapshot.reference.summary, pinned, 60, 'mcg_kg_min', mode, 'reference');
+        });
+    }
+
+    test("the reference's curves are read at the case's times, and decay undosed past its last point", () => {
+        const snapshot = simulate(current, pinned);
+        // Its doses end with its last point, at 120 min.
+        const doses = referenceDoses(pinned, 60, 'mcg_kg_min');
+        assert.deepEqual(snapshot.reference.curves.map((curve) => curve.field), ['domino', 'clements', 'kamp']);
+        for (const curve of snapshot.reference.curves) {
+            assert.equal(curve.values.length, 61);
+            curve.values.forEach((value, i) => {
+                const expected = cpAt(MODELS[FIELDS[curve.field]], doses, 60, i * 5);
+                assert.ok(Math.abs(value - expected) < 1e-6 * Math.max(1, expected), `${curve.field} at ${i * 5} min: ${value} against ${expected}`);
+            });
+        }
+    });
+
+    test('only the ticked models have reference curves and figures; no reference, none', () => {
+        const snapshot = simulate({ ...current, models: { domino: false, clements: true, kamp: false } }, pinned);
+        assert.deepEqual(snapshot.reference.curves.map((curve) => curve.field), ['clements']);
+        assert.deepEqual(snapshot.reference.summary.models.map((row) => row.field), ['clements']);
+        assert.deepEqual(snapshot.summary.models.map((row) => row.field), ['clements']);
+        assert.equal(simulate(current).reference, null);
+    });
+
+    test('neither record changes, and the same records give the same snapshot', () => {
+        const before = [structuredClone(current), structuredClone(pinned)];
+        const first = simulate(current, pinned);
+        assert.deepEqual([current, pinned], before);
+        assert.deepEqual(simulate(current, pinned), first);
     });
 });
