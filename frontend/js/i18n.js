@@ -17,16 +17,15 @@ function storeLang(lang) {
     writeStored(LANG_STORAGE_KEY, lang);
 }
 
-// A stored choice wins whatever it holds; otherwise only an English browser
-// moves away from French (Chinese systems start in French too).
+// A stored choice wins whatever it holds; otherwise the browser's language
+// picks a language of the table that follows it, or the table's first.
 export function chooseInitialLang(storedLang, browserLang) {
     if (typeof storedLang === 'string' && storedLang !== '') {
         return storedLang;
     }
-    if (typeof browserLang === 'string' && browserLang.startsWith('en')) {
-        return 'en';
-    }
-    return LANGUAGES[0].code;
+    const followed =
+        typeof browserLang === 'string' ? LANGUAGES.find((language) => language.followsBrowser && browserLang.startsWith(language.tag)) : undefined;
+    return followed ? followed.code : LANGUAGES[0].code;
 }
 
 let currentLang = chooseInitialLang(readStoredLang(), globalThis.navigator ? globalThis.navigator.language : undefined);

@@ -6,6 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
 
 import { startSuite } from './harness.mjs';
+import { LANGUAGES } from '../../frontend/js/text/languages.js';
 import { bolusField, chartState, rateField, setResolution, typeInto, withWorkspace } from './workspace.mjs';
 
 let suite;
@@ -124,7 +125,7 @@ describe('names and structure', () => {
 
     test('controls speak the language in force, across a switch and a rebuild of the grid', async () => {
         await withWorkspace(suite, async (page) => {
-            for (const lang of ['fr', 'en', 'cn']) {
+            for (const { code: lang } of LANGUAGES) {
                 await page.selectOption('#selectLang', lang);
                 await page.waitForFunction((code) => document.documentElement.lang === code, lang);
                 const names = NAMES[lang];

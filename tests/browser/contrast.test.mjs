@@ -7,6 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
 
 import { startSuite, waitForApp } from './harness.mjs';
+import { LANGUAGES } from '../../frontend/js/text/languages.js';
 import { bolusField, chartState, typeInto, withWorkspace } from './workspace.mjs';
 
 let suite;
@@ -41,7 +42,7 @@ async function closeDialog(page, modal) {
 }
 
 describe('axe-core finds nothing in the high-contrast theme', () => {
-    for (const lang of ['fr', 'en', 'cn']) {
+    for (const { code: lang } of LANGUAGES) {
         test(`${lang}: workspace with doses and their notices, open table, calculator, help, about`, async () => {
             await withWorkspace(
                 suite,

@@ -6,6 +6,7 @@ import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { startSuite } from './harness.mjs';
+import { LANGUAGES } from '../../frontend/js/text/languages.js';
 import { bolusField, withWorkspace } from './workspace.mjs';
 
 let suite;
@@ -16,7 +17,7 @@ after(async () => {
     await suite?.stop();
 });
 
-const LANGS = ['fr', 'en', 'cn'];
+const LANGS = LANGUAGES.map((language) => language.code);
 const catalogue = (lang) => JSON.parse(readFileSync(new URL(`../../frontend/locales/${lang}.json`, import.meta.url), 'utf8'));
 
 const dialogState = (page, id) =>

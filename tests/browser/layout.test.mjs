@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startSuite } from './harness.mjs';
+import { LANGUAGES } from '../../frontend/js/text/languages.js';
 import { bolusField, rateField, typeInto, withWorkspace } from './workspace.mjs';
 
 let suite;
@@ -15,7 +16,7 @@ after(async () => {
     await suite.stop();
 });
 
-const LANGS = ['fr', 'en', 'cn'];
+const LANGS = LANGUAGES.map((language) => language.code);
 
 async function useLanguage(page, lang) {
     await page.selectOption('#selectLang', lang);

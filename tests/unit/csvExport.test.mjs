@@ -14,9 +14,10 @@ import {
     slugify,
 } from '../../frontend/js/csvExport.js';
 import { percentEncodeUtf8 } from '../../frontend/js/case/fileSave.js';
+import { LANGUAGES } from '../../frontend/js/text/languages.js';
 
 const catalogues = Object.fromEntries(
-    ['fr', 'en', 'cn'].map((lang) => [
+    LANGUAGES.map(({ code: lang }) => [
         lang,
         JSON.parse(readFileSync(new URL(`../../frontend/locales/${lang}.json`, import.meta.url))),
     ]),
