@@ -5,7 +5,8 @@
 // whenever the chart draws another window or size (zoom, pan, resize) from
 // its first frame on, without animation. The same drawing serves the printed
 // report.
-import { formatNumber } from '../pkCore.js';
+import { INFUSION_UNITS, formatNumber } from '../pkCore.js';
+import { SHORT_UNIT_NAMES } from '../engine/rateUnits.js';
 import { t } from '../i18n.js';
 
 export const STRIP_HEIGHT = 56;
@@ -16,7 +17,7 @@ const RATE_COLOR = '#00b8db';
 const RATE_FILL = 'rgba(0, 184, 219, 0.25)';
 const BOLUS_COLOR = '#fe9a00';
 // Short unit names: the strip has room for no more.
-const UNIT_NAMES = Object.freeze({ mg_kg_h: 'mg/kg/h', mcg_kg_min: 'µg/kg/min', mg_h: 'mg/h' });
+const UNIT_NAMES = SHORT_UNIT_NAMES;
 
 /**
  * Draws `timeline` (events: time, bolusMg, infusionRate) on `context`, whose
@@ -102,7 +103,7 @@ export function drawSchedule(context, { width, height, left, right, xOf, timelin
     if (highest > 0) {
         context.textAlign = 'right';
         context.fillText(formatNumber(highest), left - 4, top);
-        context.fillText(UNIT_NAMES[unit] || UNIT_NAMES.mg_kg_h, left - 4, top + 12);
+        context.fillText(UNIT_NAMES[unit] || UNIT_NAMES[INFUSION_UNITS.MG_KG_H], left - 4, top + 12);
     }
 }
 
