@@ -15,10 +15,10 @@ import { exportSimulationToCSV } from './csvExport.js';
 import { initCaseControls } from './case/caseControls.js';
 import { caseChangeCount, noteCaseChange, noteTyping } from './case/undoSteps.js';
 import { entriesOfRows, rowsOfCase, rowsOnNewTimeline } from './case/caseRows.js';
-import { chartColorsInForce, initChart, refreshChartTheme, setChartMotion, showCurves, showTimelineLabels } from './chart/chartView.js';
+import { initChart, refreshChartTheme, setChartMotion, showCurves, showTimelineLabels } from './chart/chartView.js';
 import { resetChartZoom } from './chart/chartZoom.js';
 import { describeChart } from './chart/chartText.js';
-import { backgroundsBehind, initChartImage } from './chart/chartImage.js';
+import { chartFrameOf, initChartImage } from './chart/chartImage.js';
 import { chartWindowOf } from './chart/chartSnapshot.js';
 import { initPrintReport } from './reports/printReport.js';
 import { applyTheme, getStoredTheme } from './workspace/themes.js';
@@ -302,16 +302,6 @@ function applyCase(record) {
     showCaseControls(workingCase.workingCase());
     showMode(record.mode);
     showTimeline();
-}
-
-// The chart on screen as the image copies it: its size, what shows behind
-// it and the theme's colours of its titles, grid and legend.
-function chartFrameOf(chart) {
-    if (!chart || !chart.canvas) {
-        return null;
-    }
-    const { text, grid, legend } = chartColorsInForce();
-    return { width: chart.canvas.clientWidth, height: chart.canvas.clientHeight, background: backgroundsBehind(chart.canvas), colors: { text, grid, legend } };
 }
 
 // What the printed report and the chart image show: the case of this moment,

@@ -7,13 +7,14 @@ import { t } from '../i18n.js';
 import { buildFileName, getFormattedTimestamp } from '../csvExport.js';
 import { saveFile } from '../case/fileSave.js';
 import { renderChartSnapshot } from './chartSnapshot.js';
+import { chartColorsInForce } from './chartView.js';
 
 export const CHART_IMAGE_SCALE = 2;
 const PNG = Object.freeze({ mime: 'image/png', extension: '.png' });
 
 // The canvas is transparent: what shows through it is the chart panel's
 // background, itself translucent in the dark theme over the page's.
-export function backgroundsBehind(canvas) {
+function backgroundsBehind(canvas) {
     const layers = [];
     for (let node = canvas; node && node.nodeType === 1; node = node.parentElement) {
         const color = getComputedStyle(node).backgroundColor;
@@ -22,6 +23,19 @@ export function backgroundsBehind(canvas) {
         }
     }
     return layers;
+}
+
+/**
+ * The chart on screen as the image copies it, as plain values: its size in
+ * CSS pixels, what shows behind it, and the theme's colours of its titles,
+ * grid and legend; null without a chart.
+ */
+export function chartFrameOf(chart) {
+    if (!chart || !chart.canvas) {
+        return null;
+    }
+    const { text, grid, legend } = chartColorsInForce();
+    return { width: chart.canvas.clientWidth, height: chart.canvas.clientHeight, background: backgroundsBehind(chart.canvas), colors: { text, grid, legend } };
 }
 
 function canvasBytes(canvas) {
