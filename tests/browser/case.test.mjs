@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 
 import { startSuite } from './harness.mjs';
+import { caseDocument } from '../support/pageContract.mjs';
 import { bolusField, chartState, gridState, rateField, typeInto, withoutTransitions } from './workspace.mjs';
 
 let suite;
@@ -164,19 +165,7 @@ describe('case files', () => {
             await typeInto(page, bolusField(2), '35');
             await typeInto(page, rateField(3), '1');
             const before = await workspaceView(page);
-            const valid = {
-                format: 'zavrek-case',
-                formatVersion: 1,
-                appVersion: '1.0.0',
-                patientName: '',
-                weightText: '70',
-                infusionUnit: 'mg_kg_h',
-                mode: 'ESKETAMINE',
-                models: { domino: true, clements: true, kamp: true },
-                interval: 5,
-                count: 60,
-                entries: [{ point: 0, bolusMg: 50 }],
-            };
+            const valid = caseDocument({ entries: [{ point: 0, bolusMg: 50 }] });
             const files = [
                 ['a,b\n1,2', 'File refused: it is not a readable JSON file.'],
                 [JSON.stringify({ ...valid, format: 'other' }), 'File refused: it is not a Zavrek case.'],

@@ -5,6 +5,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
+import { caseDocument } from '../support/pageContract.mjs';
 import { Page, chooseInDialog, clickElement, descendants, focusByClick, closeWindow, exitOf, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, windowsOf } from './harness.mjs';
 
 const rate = (idx) => `#timelineGrid [data-field="perfRate"][data-idx="${idx}"]`;
@@ -155,22 +156,21 @@ test('Ctrl+O opens a case file chosen in the native dialog; a bad one is refused
     const bad = path.join(profile.root, 'broken.zavrek');
     await writeFile(
         good,
-        JSON.stringify({
-            format: 'zavrek-case',
-            formatVersion: 1,
-            appVersion: '1.0.0',
-            patientName: 'Lit 7 张三',
-            weightText: '72,5',
-            infusionUnit: 'mg_h',
-            mode: 'RACEMIQUE',
-            models: { domino: true, clements: false, kamp: true },
-            interval: 7,
-            count: 40,
-            entries: [
-                { point: 0, bolusMg: 35 },
-                { point: 2, perfRate: 20 },
-            ],
-        }),
+        JSON.stringify(
+            caseDocument({
+                patientName: 'Lit 7 张三',
+                weightText: '72,5',
+                infusionUnit: 'mg_h',
+                mode: 'RACEMIQUE',
+                models: { domino: true, clements: false, kamp: true },
+                interval: 7,
+                count: 40,
+                entries: [
+                    { point: 0, bolusMg: 35 },
+                    { point: 2, perfRate: 20 },
+                ],
+            }),
+        ),
     );
     await writeFile(bad, '{"format": "zavrek-case", "formatVersion": 7}');
     const { app, window, page } = await openWorkspace(t, profile);
