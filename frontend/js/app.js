@@ -52,6 +52,8 @@ import { initTargetPlanner } from './workspace/targetPlanner.js';
 import { initInfusionDialog } from './workspace/infusionDialog.js';
 import { describeTarget, initTargetList, showTargets } from './workspace/targetList.js';
 import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
+import { initSyringeFields, showSyringeFields } from './workspace/syringeFields.js';
+import { showRateTips } from './workspace/syringeViews.js';
 
 const MAX_TIMESPAN_COUNT = 500;
 
@@ -92,7 +94,7 @@ const chartView = {
         const { data, mode } = shown;
         const extra = referenceDatasets(data.timeline, shown.models, undefined, mode);
         redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra });
-        showScheduleStrip(pkChart, data.timeline, shown.infusionUnit);
+        showScheduleStrip(pkChart, data.timeline, shown.infusionUnit, shown.syringe);
         describeChart(byId('pkChart'), data, { targets: shown.targets.map(describeTarget), reference: referenceInfoText(mode) });
     },
 };
@@ -105,7 +107,8 @@ const VIEWS = [
     chartView,
     { show: (shown) => updateTimelineGridStyles(shown.entered) },
     { show: (shown) => showDoseMarks(gridFields(), shown.entered, shown.marks) },
-    { show: (shown) => renderDataTable(shown.data) },
+    { show: (shown) => renderDataTable(shown.data, shown.syringe) },
+    { show: (shown) => showRateTips(gridFields().perfRate, shown) },
     { show: showCaseSummary },
 ];
 
@@ -131,6 +134,11 @@ function noteKeystroke(field) {
     } else if (field.id === 'patientWeight') {
         workingCase.setWeightText(field.value);
     }
+    typedIn(field);
+}
+
+// A keystroke in a field whose value the case already holds.
+function typedIn(field) {
     noteTyping(field);
     simulateCase();
     requestSimulation();
@@ -286,6 +294,7 @@ function showCaseControls(record) {
     }
     setFieldText('timerInput', formatNumber(record.interval));
     setFieldText('timespanInput', formatNumber(record.count));
+    showSyringeFields(record);
 }
 
 // Makes a case record the working case exactly: controls, resolution, every
@@ -379,6 +388,7 @@ function wireRemainingControls() {
         on(checkboxId, 'input', ticked);
         on(checkboxId, 'change', ticked);
     }
+    initSyringeFields({ setSyringe: workingCase.setSyringe, setStartClock: workingCase.setStartClock, typedIn });
     initUnitChange({ unitInForce, firstRate, weightKg: () => snapshot.weightKg, changeUnit });
     on('btnRaz', 'click', resetDoses);
     on('btnExportCSVNav', 'click', triggerExport);

@@ -5,6 +5,7 @@ import { INFUSION_UNITS, processTimelineEvents, readDecimalText, weightOrDefault
 import { MODEL_LIST } from './models.js';
 import { simulateSchedule } from './doseLimits.js';
 import { entriesOfRows, rowsOfCase } from '../case/caseRows.js';
+import { syringeFigures } from './syringe.js';
 
 /** The weight a case simulates with: empty, unreadable or 0 counts as 70 kg. */
 export function weightOfCase(record) {
@@ -25,7 +26,8 @@ function isTicked(record, field) {
  * The snapshot of `record`: the rows as entered and as they ran (the dose
  * checks drop what is no dose), each row's marks, the timeline events and
  * each ticked model's series under its field (null for the others), the
- * models simulated, and the record as it keeps: its entries those that ran.
+ * models simulated, the syringe's figures and the record as it keeps: its
+ * entries those that ran.
  */
 export function simulate(record) {
     const weightKg = weightOfCase(record);
@@ -53,5 +55,8 @@ export function simulate(record) {
         marks: schedule.marks,
         data,
         models: MODEL_LIST.filter((entry) => schedule.results[entry.field]),
+        // Each point's bolus in mL and rate in mL/h, null without a syringe.
+        syringe: syringeFigures(record.syringe, data.timeline, infusionUnit, weightKg),
+        startClock: typeof record.startClock === 'string' ? record.startClock : null,
     };
 }

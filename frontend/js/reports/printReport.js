@@ -16,6 +16,7 @@ import { layOutSheets } from './printPages.js';
 import { LANGUAGES, languageOf } from '../text/languages.js';
 import { onShortcut } from '../workspace/shortcuts.js';
 import { controlRowTexts } from '../workspace/controlTable.js';
+import { mlText } from '../engine/syringe.js';
 
 export const PRINT_CONTAINER_ID = 'printReport';
 
@@ -40,12 +41,19 @@ export function formatPrintDate(date, lang) {
  * interval before it, so an entered 0 has no line of its own. The unit is
  * shown only on the lines that carry a rate.
  */
-export function buildScheduleRows(timeline) {
-    const events = Array.isArray(timeline) ? timeline.filter((event) => event && typeof event.time === 'number') : [];
+export function buildScheduleRows(timeline, syringe = null) {
+    const valid = Array.isArray(timeline) ? timeline.map((event, index) => ({ event, index })).filter(({ event }) => event && typeof event.time === 'number') : [];
+    const events = valid.map(({ event }) => event);
+    // With a syringe, each line also gives its bolus in mL and its rate in mL/h.
+    const figures = (index) => (syringe && syringe.points[valid[index].index]) || null;
     const lines = [];
     events.forEach((event, index) => {
         if (typeof event.bolusMg === 'number' && event.bolusMg !== 0) {
-            lines.push({ start: event.time, order: 0, time: `${formatNumber(event.time)} min`, bolus: formatNumber(event.bolusMg), rate: NO_VALUE, hasRate: false });
+            const line = { start: event.time, order: 0, time: `${formatNumber(event.time)} min`, bolus: formatNumber(event.bolusMg), rate: NO_VALUE, hasRate: false };
+            if (syringe) {
+                Object.assign(line, { bolusMl: figures(index) ? mlText(figures(index).bolusMl) : NO_VALUE, rateMlH: NO_VALUE });
+            }
+            lines.push(line);
         }
         if (!event.isExplicit || typeof event.infusionRate !== 'number' || event.infusionRate === 0) {
             return;
@@ -60,10 +68,14 @@ export function buildScheduleRows(timeline) {
         if (to <= from) {
             return;
         }
-        lines.push({ start: from, order: 1, time: `${formatNumber(from)}–${formatNumber(to)} min`, bolus: NO_VALUE, rate: formatNumber(event.infusionRate), hasRate: true });
+        const line = { start: from, order: 1, time: `${formatNumber(from)}–${formatNumber(to)} min`, bolus: NO_VALUE, rate: formatNumber(event.infusionRate), hasRate: true };
+        if (syringe) {
+            Object.assign(line, { bolusMl: NO_VALUE, rateMlH: figures(index) ? mlText(figures(index).rateMlH) : NO_VALUE });
+        }
+        lines.push(line);
     });
     lines.sort((a, b) => a.start - b.start || a.order - b.order);
-    return lines.map(({ time, bolus, rate, hasRate }) => ({ time, bolus, rate, hasRate }));
+    return lines.map(({ start, order, ...line }) => line);
 }
 
 /** Every point of the simulation as the cell texts of the control table. */
@@ -121,6 +133,19 @@ function modeLabel(mode) {
     return mode === MODES.RACEMIQUE ? t('nav.mode_rac') : t('nav.mode_esk');
 }
 
+// The syringe the schedule's mL are of, when the case has one.
+function syringeFields(snapshot) {
+    const syringe = snapshot && snapshot.syringe;
+    if (!syringe) {
+        return [];
+    }
+    const fields = [['syringe.concentration_print', t('syringe.mg_per_ml', { value: formatNumber(syringe.mgPerMl) })]];
+    if (syringe.volumeMl !== null) {
+        fields.push(['syringe.volume_print', `${formatNumber(syringe.volumeMl)} mL`]);
+    }
+    return fields;
+}
+
 function buildPatient(state) {
     const list = element('dl', 'pr-patient');
     const name = patientNameOf(state);
@@ -129,6 +154,7 @@ function buildPatient(state) {
         ['patient.weight_label', formatNumber(state.weight)],
         ['patient.infusion_unit_label', t(`units.${state.infusionUnit}`)],
         ['print.mode_label', modeLabel(state.mode)],
+        ...syringeFields(state.snapshot),
     ];
     for (const [key, value] of fields) {
         const item = element('div', 'pr-field');
@@ -179,7 +205,8 @@ function buildStrip(state, chart) {
 }
 
 function buildSchedule(state) {
-    const rows = buildScheduleRows(state.simulationData && state.simulationData.timeline);
+    const syringe = (state.snapshot && state.snapshot.syringe) || null;
+    const rows = buildScheduleRows(state.simulationData && state.simulationData.timeline, syringe);
     if (rows.length === 0) {
         const section = element('section', 'pr-schedule');
         section.append(element('h2', '', t('print.schedule_title')), element('p', 'pr-empty', t('print.schedule_empty')));
@@ -188,6 +215,10 @@ function buildSchedule(state) {
     const unit = t(`units.${state.infusionUnit}`);
     const headers = [t('table.col_time'), t('table.col_bolus'), t('print.col_rate'), t('print.col_unit')];
     const cells = rows.map((row) => [row.time, row.bolus, row.rate, row.hasRate ? unit : '']);
+    if (syringe) {
+        headers.push(t('syringe.col_bolus_ml'), t('syringe.col_rate_ml_h'));
+        rows.forEach((row, i) => cells[i].push(row.bolusMl, row.rateMlH));
+    }
     // Its title and a few lines at least, or it starts the next page.
     return { table: pagedTable('pr-schedule', t('print.schedule_title'), headers, cells, { fewestRows: 3 }) };
 }
