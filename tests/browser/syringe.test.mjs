@@ -48,9 +48,7 @@ async function openPage() {
 async function tableView(page) {
     await workspaceIdle(page);
     return page.evaluate(() => ({
-        headers: [...document.querySelectorAll('#dataTableBody')[0].closest('table').querySelectorAll('thead th')]
-            .filter((cell) => !cell.classList.contains('hidden'))
-            .map((cell) => cell.textContent.trim()),
+        headers: [...document.getElementById('dataTableBody').closest('table').querySelectorAll('thead th')].map((cell) => cell.textContent.trim()),
         rows: [...document.querySelectorAll('#dataTableBody tr')].map((row) => [...row.cells].map((cell) => cell.textContent)),
     }));
 }

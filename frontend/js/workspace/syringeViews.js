@@ -6,7 +6,12 @@ import { clockAt, mlText } from '../engine/syringe.js';
 import { t } from '../i18n.js';
 import { byId } from './dom.js';
 
-export const SYRINGE_COLUMN_IDS = Object.freeze(['colBolusMl', 'colRateMlH']);
+// The headers of the table's syringe columns: there only while the case has
+// a syringe, so a table without one is the table it always was.
+const SYRINGE_COLUMNS = Object.freeze([
+    Object.freeze({ id: 'colBolusMl', key: 'syringe.col_bolus_ml' }),
+    Object.freeze({ id: 'colRateMlH', key: 'syringe.col_rate_ml_h' }),
+]);
 
 /** The control table's syringe cells of point `i`: bolus in mL, rate in mL/h. */
 export function syringeRowTexts(syringe, i) {
@@ -17,12 +22,25 @@ export function syringeRowTexts(syringe, i) {
     return [point.bolusMl > 0 ? mlText(point.bolusMl) : '-', mlText(point.rateMlH)];
 }
 
-/** Shows the table's syringe headers when there is a syringe. */
+/** Gives the control table its syringe headers when there is a syringe, and takes them away when not. */
 export function showSyringeColumns(syringe) {
-    for (const id of SYRINGE_COLUMN_IDS) {
+    const body = byId('dataTableBody');
+    const headRow = body && body.closest('table') && body.closest('table').querySelector('thead tr');
+    if (!headRow) {
+        return;
+    }
+    for (const { id, key } of SYRINGE_COLUMNS) {
         const cell = byId(id);
-        if (cell) {
-            cell.classList.toggle('hidden', !syringe);
+        if (syringe && !cell) {
+            const header = document.createElement('th');
+            header.id = id;
+            header.className = 'px-3 py-2';
+            // Marked for the translation pass: a language switch relabels it.
+            header.dataset.i18n = key;
+            header.textContent = t(key);
+            headRow.appendChild(header);
+        } else if (!syringe && cell) {
+            cell.remove();
         }
     }
 }
