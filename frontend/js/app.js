@@ -20,6 +20,7 @@ import { resetChartZoom } from './chart/chartZoom.js';
 import { describeChart } from './chart/chartText.js';
 import { initChartImage } from './chart/chartImage.js';
 import { initPrintReport } from './reports/printReport.js';
+import { initPumpSheet } from './reports/pumpSheet.js';
 import { applyTheme, getStoredTheme } from './workspace/themes.js';
 import { showBusy, showModeButtons, showResolutionNote, showWeightFallback, showWeightWarning } from './workspace/controls.js';
 import { byId, on, setFieldText } from './workspace/dom.js';
@@ -434,6 +435,7 @@ async function startApp() {
     document.addEventListener('keydown', keystrokeViews.postpone, true);
     document.addEventListener('pointerdown', keystrokeViews.postpone, true);
     initPrintReport(reportState);
+    initPumpSheet(reportState);
     initChartImage(reportState);
 }
 

@@ -100,7 +100,7 @@ function tableRow(cells, tag = 'td') {
 // A table of the report as the pages take it: its rows, and a part of it for
 // each sheet it runs over, every part under the column headers, the first
 // also under the section's title.
-function pagedTable(className, title, headers, rows, { closing = null, fewestRows = 1 } = {}) {
+export function pagedTable(className, title, headers, rows, { closing = null, fewestRows = 1 } = {}) {
     return {
         rows: rows.map((cells) => tableRow(cells)),
         closing,
@@ -129,7 +129,7 @@ function buildHeading(now) {
     return heading;
 }
 
-function modeLabel(mode) {
+export function modeLabel(mode) {
     return mode === MODES.RACEMIQUE ? t('nav.mode_rac') : t('nav.mode_esk');
 }
 
@@ -249,7 +249,7 @@ function buildSummary(state) {
     return section;
 }
 
-function printContainer() {
+export function printContainer() {
     let container = document.getElementById(PRINT_CONTAINER_ID);
     if (!container) {
         container = element('div');
@@ -261,7 +261,7 @@ function printContainer() {
 
 // The closing note, and under it the line where the clinician who used the
 // figures names and signs.
-function buildClosing() {
+export function buildClosing() {
     const closing = element('div', 'pr-closing');
     const signature = element('div', 'pr-signature');
     signature.append(element('span', 'pr-signature-label', t('print.signature')), element('span', 'pr-signature-line'));
@@ -269,13 +269,13 @@ function buildClosing() {
     return closing;
 }
 
-function patientNameOf(state) {
+export function patientNameOf(state) {
     return typeof state.patientName === 'string' && state.patientName.trim() !== '' ? state.patientName : NO_VALUE;
 }
 
 // Whose report a page is: the patient, the weight and the print date, at the
 // top of every page, so that a page taken out of the report still says so.
-function runningHeaderOf(state, now) {
+export function runningHeaderOf(state, now) {
     const texts = [`${formatNumber(state.weight)} kg`, t('print.printed_on', { date: formatPrintDate(now, getCurrentLang()) })];
     return () => {
         const line = element('div', 'pr-running');
@@ -303,11 +303,16 @@ export function renderPrintReport(state, now = new Date()) {
         runningHeader: runningHeaderOf(state, now),
         pageLabel: (page, pages) => t('print.page_of', { page: String(page), pages: String(pages) }),
     });
+    showPrintTitle(t('print.title'));
+    return container;
+}
+
+/** The document's title while a sheet for paper is built, until clearPrintReport. */
+export function showPrintTitle(title) {
     if (titleBeforeReport === null) {
         titleBeforeReport = document.title;
     }
-    document.title = t('print.title');
-    return container;
+    document.title = title;
 }
 
 export function clearPrintReport() {
@@ -329,10 +334,17 @@ let readState = null;
 let builtForThisPrint = false;
 
 export function printCase() {
-    if (!readState) {
-        return;
+    if (readState) {
+        printBuilt(() => renderPrintReport(readState()));
     }
-    renderPrintReport(readState());
+}
+
+/**
+ * Prints what `build()` puts in the print container, through the same print
+ * command as the report: the browser's beforeprint then builds nothing else.
+ */
+export function printBuilt(build) {
+    build();
     builtForThisPrint = true;
     try {
         window.print();
