@@ -332,6 +332,10 @@ let readState = null;
 // Set while the page's own print command runs, so the browser's beforeprint
 // does not build the same report a second time.
 let builtForThisPrint = false;
+// Set from the page's own print command until the printing is over: what it
+// built (the report or the pump sheet) is what prints, also where the
+// browser's beforeprint comes only after the command has returned.
+let awaitingPrint = false;
 
 export function printCase() {
     if (readState) {
@@ -345,6 +349,7 @@ export function printCase() {
  */
 export function printBuilt(build) {
     build();
+    awaitingPrint = true;
     builtForThisPrint = true;
     try {
         window.print();
@@ -366,9 +371,12 @@ export function initPrintReport(getState) {
     }
     onShortcut('print', () => printCase());
     window.addEventListener('beforeprint', () => {
-        if (!builtForThisPrint) {
+        if (!builtForThisPrint && !awaitingPrint) {
             renderPrintReport(readState());
         }
     });
-    window.addEventListener('afterprint', clearPrintReport);
+    window.addEventListener('afterprint', () => {
+        awaitingPrint = false;
+        clearPrintReport();
+    });
 }
