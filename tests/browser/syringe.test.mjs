@@ -53,6 +53,7 @@ async function tableView(page) {
     }));
 }
 
+const REFERENCE_KEY = 'zavrek_reference_case';
 const tipOf = (page, idx) => page.locator(rateField(idx)).getAttribute('title');
 
 describe('syringe', () => {
@@ -81,8 +82,23 @@ describe('syringe', () => {
             await workspaceIdle(page);
             assert.match(await tipOf(page, 2), /10\.5 mL\/h, .*08:05.*08:10/);
 
+            // The schedule strip under the pointer, over the interval 5–10 min
+            // and near the bolus at 0 min.
+            const hoverAt = async (value) => {
+                const { x, y } = await page.evaluate((at) => {
+                    const box = document.getElementById('scheduleStrip').getBoundingClientRect();
+                    const pixel = Chart.getChart('pkChart').scales.x.getPixelForValue(at);
+                    return { x: box.left + pixel, y: box.top + box.height / 2 };
+                }, value);
+                await page.mouse.move(x, y);
+                return page.getAttribute('#scheduleStrip', 'title');
+            };
+            assert.match(await hoverAt(1.5), /10\.5 mL\/h/);
+            assert.match(await hoverAt(0.05), /35 mg.*\(3\.5 mL\)/);
+
             await typeInto(page, '#syringeConcentration', '');
             const emptied = await tableView(page);
+            assert.doesNotMatch(await hoverAt(1.5), /mL\/h/);
             assert.deepEqual(emptied, before);
             assert.equal(await tipOf(page, 2), beforeTip);
             assert.deepEqual(pageErrors, []);
@@ -141,6 +157,39 @@ describe('syringe', () => {
         } finally {
             await first.context.close();
             await second.context.close();
+        }
+    });
+
+    test('kept for the next start and with the pinned reference', async () => {
+        const { page, context, pageErrors } = await openPage();
+        try {
+            await typeInto(page, '#syringeConcentration', '50');
+            await typeInto(page, '#syringeVolume', '20');
+            await typeInto(page, '#startClock', '21:30');
+            await typeInto(page, bolusField(0), '10');
+            const kept = await tableView(page);
+            assert.deepEqual(kept.rows[0].slice(6), ['0.2', '0']);
+            await page.click('#btnPinReference');
+            const reference = JSON.parse(await page.evaluate((key) => localStorage.getItem(key), REFERENCE_KEY));
+            assert.deepEqual(reference.syringe, { mgPerMl: 50, volumeMl: 20 });
+            assert.equal(reference.startClock, '21:30');
+
+            await page.waitForTimeout(1500);
+            await page.reload();
+            await page.waitForFunction(() => document.querySelector('#timelineGrid [data-idx]') !== null);
+            await withoutTransitions(page);
+            assert.equal(await page.locator('#syringeConcentration').inputValue(), '');
+            assert.equal((await tableView(page)).headers.length, 6);
+            await page.click('#btnRestoreCase');
+            await page.waitForFunction(() => document.getElementById('syringeConcentration').value === '50');
+            assert.deepEqual(
+                await page.evaluate(() => ['syringeConcentration', 'syringeVolume', 'startClock'].map((id) => document.getElementById(id).value)),
+                ['50', '20', '21:30'],
+            );
+            assert.deepEqual(await tableView(page), kept);
+            assert.deepEqual(pageErrors, []);
+        } finally {
+            await context.close();
         }
     });
 });

@@ -51,7 +51,7 @@ export function buildScheduleRows(timeline, syringe = null) {
         if (typeof event.bolusMg === 'number' && event.bolusMg !== 0) {
             const line = { start: event.time, order: 0, time: `${formatNumber(event.time)} min`, bolus: formatNumber(event.bolusMg), rate: NO_VALUE, hasRate: false };
             if (syringe) {
-                Object.assign(line, { bolusMl: figures(index) ? mlText(figures(index).bolusMl) : NO_VALUE, rateMlH: NO_VALUE });
+                Object.assign(line, { bolusMl: event.bolusMg > 0 && figures(index) ? mlText(figures(index).bolusMl) : NO_VALUE, rateMlH: NO_VALUE });
             }
             lines.push(line);
         }
