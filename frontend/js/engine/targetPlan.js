@@ -1,10 +1,10 @@
-// Planning to a target concentration: the loading bolus and the rate at each
-// point that bring one model's Cp to the target, written as a pump or a
-// syringe takes them. The simulation's own recursion (a bolus acts at its
-// point, the rate entered at a point acts over the interval ending there) is
-// solved for the rate point by point, from the unrounded state that the
-// written, rounded values give, so rounding never accumulates. Pure functions
-// over plain data.
+// Planning to a target concentration: the loading bolus and the rates that
+// bring one model's Cp to the target, written as a pump or a syringe takes
+// them. The simulation's own recursion (a bolus acts at its point, the rate
+// entered at a point acts over the interval ending there) is solved for the
+// rate step by step (a step being one interval, or the few a pump is left at
+// one rate), from the unrounded state that the written, rounded values give,
+// so rounding never accumulates. Pure functions over plain data.
 import { INFUSION_UNITS, infusionRateToMgKgPerMin, processTimelineEvents } from '../pkCore.js';
 import { MAX_BOLUS_MG, MAX_RATE } from './doseLimits.js';
 import { rateInMgPerHour, rateOfMlPerHour } from './syringe.js';
@@ -177,7 +177,7 @@ export function planToTarget({ rows, weightKg, infusionUnit, model, target, from
     const perMg = 1 / weightKg / model.refDose;
     const tolerance = targetTolerance(target);
     const writing = doseWriting({ infusionUnit, weightKg, syringe });
-    stepPoints = Number.isInteger(stepPoints) && stepPoints > 0 ? stepPoints : 1;
+    const pointsPerStep = Number.isInteger(stepPoints) && stepPoints > 0 ? stepPoints : 1;
     const rateCap = Math.min(maxRate === null || maxRate === undefined ? Infinity : maxRate, MAX_RATE);
     const events = processTimelineEvents(rows);
     const planned = rows.map((row) => ({ ...row }));
@@ -233,8 +233,8 @@ export function planToTarget({ rows, weightKg, infusionUnit, model, target, from
     // once with a unit rate from nothing.
     let inForce = events[from].infusionRate;
     let rateChanges = 0;
-    for (let start = from; start < to; start += stepPoints) {
-        const end = Math.min(start + stepPoints, to);
+    for (let start = from; start < to; start += pointsPerStep) {
+        const end = Math.min(start + pointsPerStep, to);
         const saved = state.slice();
         for (let j = start + 1; j <= end; j++) {
             advance(rows[j].time - rows[j - 1].time, 0);
