@@ -23,7 +23,7 @@ before(async () => {
 });
 after(async () => {
     await suite?.stop();
-    if (scratch && !process.env.KEEP_SCRATCH) await rm(scratch, { recursive: true, force: true });
+    if (scratch) await rm(scratch, { recursive: true, force: true });
 });
 
 // The page's print command noted, with the sheet as it then stood.
