@@ -21,6 +21,7 @@ import { describeChart } from './chart/chartText.js';
 import { chartFrameOf, initChartImage } from './chart/chartImage.js';
 import { chartWindowOf } from './chart/chartSnapshot.js';
 import { initPrintReport } from './reports/printReport.js';
+import { initPumpSheet } from './reports/pumpSheet.js';
 import { applyTheme, getStoredTheme } from './workspace/themes.js';
 import { showBusy, showModeButtons, showResolutionNote, showWeightFallback, showWeightWarning } from './workspace/controls.js';
 import { byId, on, setFieldText } from './workspace/dom.js';
@@ -53,6 +54,8 @@ import { initTargetPlanner } from './workspace/targetPlanner.js';
 import { initInfusionDialog } from './workspace/infusionDialog.js';
 import { describeTarget, initTargetList, showTargets } from './workspace/targetList.js';
 import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
+import { initSyringeFields, showSyringeFields } from './workspace/syringeFields.js';
+import { showRateTips } from './workspace/syringeViews.js';
 
 const MAX_TIMESPAN_COUNT = 500;
 
@@ -98,7 +101,7 @@ const chartView = {
         const { data, mode } = shown;
         const extra = referenceDatasets(data.timeline, shown.models, shown.reference, mode);
         redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra });
-        showScheduleStrip(pkChart, data.timeline, shown.infusionUnit);
+        showScheduleStrip(pkChart, data.timeline, shown.infusionUnit, shown.syringe);
         describeChart(byId('pkChart'), data, { targets: shown.targets.map(describeTarget), reference: referenceInfoText(shown.reference, mode) });
     },
 };
@@ -111,7 +114,8 @@ const VIEWS = [
     chartView,
     { show: (shown) => updateTimelineGridStyles(shown.entered) },
     { show: (shown) => showDoseMarks(gridFields(), shown.entered, shown.marks) },
-    { show: (shown) => renderDataTable(shown.data) },
+    { show: (shown) => renderDataTable(shown.data, shown.syringe) },
+    { show: (shown) => showRateTips(gridFields().perfRate, shown) },
     { show: showReferenceState },
     { show: showCaseSummary },
 ];
@@ -138,6 +142,11 @@ function noteKeystroke(field) {
     } else if (field.id === 'patientWeight') {
         workingCase.setWeightText(field.value);
     }
+    typedIn(field);
+}
+
+// A keystroke in a field whose value the case already holds.
+function typedIn(field) {
     noteTyping(field);
     simulateCase();
     requestSimulation();
@@ -293,6 +302,7 @@ function showCaseControls(record) {
     }
     setFieldText('timerInput', formatNumber(record.interval));
     setFieldText('timespanInput', formatNumber(record.count));
+    showSyringeFields(record);
 }
 
 // Makes a case record the working case exactly: controls, resolution, every
@@ -388,6 +398,7 @@ function wireRemainingControls() {
         on(checkboxId, 'input', ticked);
         on(checkboxId, 'change', ticked);
     }
+    initSyringeFields({ setSyringe: workingCase.setSyringe, setStartClock: workingCase.setStartClock, typedIn });
     initUnitChange({ unitInForce, firstRate, weightKg: () => snapshot.weightKg, changeUnit });
     on('btnRaz', 'click', resetDoses);
     on('btnExportCSVNav', 'click', triggerExport);
@@ -433,6 +444,7 @@ async function startApp() {
     document.addEventListener('keydown', keystrokeViews.postpone, true);
     document.addEventListener('pointerdown', keystrokeViews.postpone, true);
     initPrintReport(reportState);
+    initPumpSheet(reportState);
     initChartImage(reportState);
 }
 

@@ -83,3 +83,30 @@ export function bolusPeak(mg, { model, weightKg }) {
     const { refDose, terms } = REFERENCE_MODELS[model];
     return terms.reduce((total, [c]) => total + (mg / weightKg / refDose) * c, 0);
 }
+
+/**
+ * Cp in ng/mL at any time `t` (minutes), not only at the rows' times: each
+ * bolus given by then, and each infusion over the part of its interval
+ * before `t`, integrated from the definition.
+ */
+export function referenceCpAt(rows, { model, unit, weightKg }, t) {
+    const { refDose, terms } = REFERENCE_MODELS[model];
+    const { boluses, infusions } = doses(rows, unit, weightKg);
+    let cp = 0;
+    for (const { time: at, mg } of boluses) {
+        if (at <= t) {
+            for (const [c, k] of terms) {
+                cp += (mg / weightKg / refDose) * c * Math.exp(-k * (t - at));
+            }
+        }
+    }
+    for (const { start, end, mgKgMin } of infusions) {
+        if (start < t) {
+            const stop = Math.min(end, t);
+            for (const [c, k] of terms) {
+                cp += (mgKgMin / refDose) * (c / k) * (Math.exp(-k * (t - stop)) - Math.exp(-k * (t - start)));
+            }
+        }
+    }
+    return cp;
+}

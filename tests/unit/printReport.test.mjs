@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 
 import { PK_MODELS, generateSimulationData, processTimelineEvents } from '../../frontend/js/pkCore.js';
 import { buildControlRows, buildScheduleRows, formatPrintDate } from '../../frontend/js/reports/printReport.js';
+import { syringeFigures } from '../../frontend/js/engine/syringe.js';
 
 function rows(count, interval, entries) {
     const inputs = [];
@@ -41,6 +42,18 @@ describe('dosing schedule', () => {
         assert.deepEqual(buildScheduleRows(processTimelineEvents(rows(60, 5, {}))), []);
         assert.deepEqual(buildScheduleRows(undefined), []);
         assert.deepEqual(buildScheduleRows([null, {}]), []);
+    });
+
+    test('with a syringe each line also gives its bolus in mL and its rate in mL/h: mg ÷ the concentration', () => {
+        // 0.5 mg/kg/h at 80 kg is 40 mg/h; of 2.5 mg/mL, 16 mL/h; 35 mg is 14 mL.
+        const timeline = processTimelineEvents(rows(6, 5, { 0: { bolusMg: 35 }, 1: { perfRate: 0.5 }, 3: { bolusMg: -2, perfRate: 0.25 }, 5: { perfRate: 0 } }));
+        const syringe = syringeFigures({ mgPerMl: 2.5 }, timeline, 'mg_kg_h', 80);
+        assert.deepEqual(buildScheduleRows(timeline, syringe), [
+            { time: '0 min', bolus: '35', rate: '-', hasRate: false, bolusMl: '14', rateMlH: '-' },
+            { time: '0–10 min', bolus: '-', rate: '0.5', hasRate: true, bolusMl: '-', rateMlH: '16' },
+            { time: '10–20 min', bolus: '-', rate: '0.25', hasRate: true, bolusMl: '-', rateMlH: '8' },
+            { time: '15 min', bolus: '-2', rate: '-', hasRate: false, bolusMl: '-', rateMlH: '-' },
+        ]);
     });
 });
 

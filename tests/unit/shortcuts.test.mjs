@@ -23,6 +23,8 @@ describe('keyboard shortcuts', () => {
         ['o', { ctrl: true }, 'open'],
         ['p', { ctrl: true }, 'print'],
         ['p', { ctrl: true, alt: true }, null],
+        ['P', { ctrl: true, shift: true }, 'pumpSheet'],
+        ['P', { meta: true, shift: true }, 'pumpSheet'],
         ['t', { ctrl: true }, 'plan'],
         ['i', { ctrl: true }, 'infusion'],
         ['F1', {}, 'help'],

@@ -3,15 +3,19 @@
 // A case record is plain data, the same one that undo and recovery keep:
 //   { patientName, weightText, infusionUnit, mode, models: { domino: true, … },
 //     interval, count, entries: [{ point, bolusMg?, perfRate? }, …],
-//     targets?: [{ model, target, from, to }, …] }
+//     targets?: [{ model, target, from, to }, …],
+//     syringe?: { mgPerMl, volumeMl? }, startClock?: 'HH:MM' }
 // Entries hold only what the user entered at a point (a bolus other than 0,
 // an explicit rate); carried rates follow from them. Targets are the planned
 // concentrations the chart marks (model field, ng/mL, first and last point in
 // minutes); a case without any has no `targets` field, so files written
-// before there were targets read back the same.
+// before there were targets read back the same. The syringe (its
+// concentration, and its volume when given) and the clock time of 0 min are
+// likewise left out of a case that has none.
 import { APP_VERSION, DEFAULT_WEIGHT_KG, INFUSION_UNITS, MODES, isUsableWeight, readDecimalText } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { isAcceptedDose } from '../engine/doseLimits.js';
+import { clockMinutes, isSyringeConcentration, isSyringeVolume } from '../engine/syringe.js';
 
 export const CASE_FORMAT = 'zavrek-case';
 export const CASE_FORMAT_VERSION = 1;
@@ -65,6 +69,12 @@ export function serializeCase(record, appVersion = APP_VERSION) {
     };
     if (Array.isArray(record.targets) && record.targets.length > 0) {
         document.targets = record.targets.map((segment) => ({ ...segment }));
+    }
+    if (record.syringe) {
+        document.syringe = { ...record.syringe };
+    }
+    if (typeof record.startClock === 'string') {
+        document.startClock = record.startClock;
     }
     return `${JSON.stringify(document, null, 2)}\n`;
 }
@@ -147,6 +157,35 @@ function readTargets(list, interval, count) {
     return list.map(({ model, target, from, to }) => ({ model, target, from, to }));
 }
 
+// A file's syringe: none when it has none; one whose concentration or volume
+// is no syringe's refuses the file, rather than opening its doses in mL of
+// another syringe than the one it was made for.
+function readSyringe(syringe) {
+    if (syringe === undefined) {
+        return null;
+    }
+    if (!syringe || typeof syringe !== 'object' || Array.isArray(syringe) || !isSyringeConcentration(syringe.mgPerMl)) {
+        refuse('bad_values');
+    }
+    if (syringe.volumeMl === undefined) {
+        return { mgPerMl: syringe.mgPerMl };
+    }
+    if (!isSyringeVolume(syringe.volumeMl)) {
+        refuse('bad_values');
+    }
+    return { mgPerMl: syringe.mgPerMl, volumeMl: syringe.volumeMl };
+}
+
+function readStartClock(text) {
+    if (text === undefined) {
+        return null;
+    }
+    if (clockMinutes(text) === null) {
+        refuse('bad_values');
+    }
+    return text;
+}
+
 function readModels(models) {
     if (!models || typeof models !== 'object' || Array.isArray(models)) {
         refuse('bad_values');
@@ -215,6 +254,14 @@ function readCase(document, options) {
     const targets = readTargets(document.targets, interval, count);
     if (targets.length > 0) {
         record.targets = targets;
+    }
+    const syringe = readSyringe(document.syringe);
+    if (syringe) {
+        record.syringe = syringe;
+    }
+    const startClock = readStartClock(document.startClock);
+    if (startClock !== null) {
+        record.startClock = startClock;
     }
     return record;
 }

@@ -45,6 +45,12 @@ export function copyOfCase(source = record) {
     if (Array.isArray(source.targets) && source.targets.length > 0) {
         copy.targets = source.targets.map((segment) => ({ ...segment }));
     }
+    if (source.syringe) {
+        copy.syringe = { ...source.syringe };
+    }
+    if (typeof source.startClock === 'string') {
+        copy.startClock = source.startClock;
+    }
     return copy;
 }
 
@@ -139,4 +145,22 @@ export function referenceCase() {
 /** Pins `next` (a case record, copied) as the reference, or none with null. */
 export function setReferenceCase(next) {
     reference = next ? copyOfCase(next) : null;
+}
+
+/** The syringe the pump runs ({ mgPerMl, volumeMl? }); none takes it away. */
+export function setSyringe(syringe) {
+    if (syringe && typeof syringe.mgPerMl === 'number') {
+        record.syringe = { ...syringe };
+    } else {
+        delete record.syringe;
+    }
+}
+
+/** The clock time ("HH:MM") of the timeline's 0 min; none takes it away. */
+export function setStartClock(text) {
+    if (typeof text === 'string' && text !== '') {
+        record.startClock = text;
+    } else {
+        delete record.startClock;
+    }
 }

@@ -8,6 +8,7 @@
 import { INFUSION_UNITS, formatNumber } from '../pkCore.js';
 import { SHORT_UNIT_NAMES } from '../engine/rateUnits.js';
 import { t } from '../i18n.js';
+import { mlText } from '../engine/syringe.js';
 
 export const STRIP_HEIGHT = 56;
 const LABEL_BAND = 14;
@@ -188,7 +189,7 @@ const BOLUS_REACH = 0.25;
  * the rate of the interval it is over, named by its ends as it acts (the
  * rate in force at the interval's end point). Empty where nothing is given.
  */
-export function stripHoverText(timeline, unit, value) {
+export function stripHoverText(timeline, unit, value, syringe = null) {
     if (!timeline || timeline.length === 0 || !Number.isFinite(value)) {
         return '';
     }
@@ -196,18 +197,18 @@ export function stripHoverText(timeline, unit, value) {
     const nearest = Math.round(value);
     const point = timeline[nearest];
     if (point && Math.abs(value - nearest) <= BOLUS_REACH && point.bolusMg > 0) {
-        lines.push(t('intervals.strip_bolus', { dose: formatNumber(point.bolusMg), time: formatNumber(point.time) }));
+        const bolus = t('intervals.strip_bolus', { dose: formatNumber(point.bolusMg), time: formatNumber(point.time) });
+        lines.push(syringe ? `${bolus} ${t('syringe.strip_bolus', { ml: mlText(syringe.points[nearest].bolusMl) })}` : bolus);
     }
     const end = Math.ceil(value);
     if (end >= 1 && end < timeline.length && timeline[end].infusionRate > 0) {
-        lines.push(
-            t('intervals.strip_rate', {
-                rate: formatNumber(timeline[end].infusionRate),
-                unit: t(`units.${unit}`),
-                from: formatNumber(timeline[end - 1].time),
-                to: formatNumber(timeline[end].time),
-            }),
-        );
+        const rate = t('intervals.strip_rate', {
+            rate: formatNumber(timeline[end].infusionRate),
+            unit: t(`units.${unit}`),
+            from: formatNumber(timeline[end - 1].time),
+            to: formatNumber(timeline[end].time),
+        });
+        lines.push(syringe ? `${rate} ${t('syringe.strip_rate', { ml: mlText(syringe.points[end].rateMlH) })}` : rate);
     }
     return lines.join('\n');
 }
@@ -224,7 +225,7 @@ function followPointer(chart, strip, event) {
     const step = x.getPixelForValue(1) - first;
     const inside = offset >= chart.chartArea.left && offset <= chart.chartArea.right && step > 0;
     const value = inside ? (offset - first) / step : NaN;
-    const text = stripHoverText(strip.timeline, strip.unit, value);
+    const text = stripHoverText(strip.timeline, strip.unit, value, strip.syringe);
     if (strip.canvas.title !== text) {
         strip.canvas.title = text;
     }
@@ -241,17 +242,18 @@ export function attachScheduleStrip(chart, canvas, ChartClass = typeof Chart ===
         ChartClass.register(scheduleStripPlugin);
         registered = true;
     }
-    const strip = { canvas, timeline: [], unit: 'mg_kg_h', key: '' };
+    const strip = { canvas, timeline: [], unit: 'mg_kg_h', syringe: null, key: '' };
     strips.set(chart, strip);
     canvas.addEventListener('pointermove', (event) => followPointer(chart, strip, event));
 }
 
 /** Shows the schedule of the last simulation; the chart has been drawn. */
-export function showScheduleStrip(chart, timeline, unit) {
+export function showScheduleStrip(chart, timeline, unit, syringe = null) {
     const strip = chart && strips.get(chart);
     if (strip) {
         strip.timeline = timeline || [];
         strip.unit = unit;
+        strip.syringe = syringe;
         drawStrip(chart, strip);
     }
 }

@@ -7,6 +7,7 @@ import { simulateSchedule } from './doseLimits.js';
 import { summarizeCase } from './caseSummary.js';
 import { runReference } from './referenceRun.js';
 import { entriesOfRows, rowsOfCase } from '../case/caseRows.js';
+import { syringeFigures } from './syringe.js';
 
 /** The weight a case simulates with: empty, unreadable or 0 counts as 70 kg. */
 export function weightOfCase(record) {
@@ -27,10 +28,10 @@ function isTicked(record, field) {
  * The snapshot of `record`: the rows as entered and as they ran (the dose
  * checks drop what is no dose), each row's marks, the timeline events and
  * each ticked model's series under its field (null for the others), the
- * models simulated, the summary figures (summarizeCase), the record as it
- * keeps (its entries those that ran), and with a `reference` record beside
- * it, the reference run for the same models, times and mode (runReference),
- * otherwise null.
+ * models simulated, the summary figures (summarizeCase), the syringe's
+ * figures, the record as it keeps (its entries those that ran), and with a
+ * `reference` record beside it, the reference run for the same models, times
+ * and mode (runReference), otherwise null.
  */
 export function simulate(record, reference = null) {
     const weightKg = weightOfCase(record);
@@ -63,5 +64,8 @@ export function simulate(record, reference = null) {
         models,
         summary,
         reference: reference ? runReference(reference, { models, times, mode: record.mode }) : null,
+        // Each point's bolus in mL and rate in mL/h, null without a syringe.
+        syringe: syringeFigures(record.syringe, data.timeline, infusionUnit, weightKg),
+        startClock: typeof record.startClock === 'string' ? record.startClock : null,
     };
 }

@@ -16,6 +16,7 @@ import { layOutSheets } from './printPages.js';
 import { LANGUAGES, languageOf } from '../text/languages.js';
 import { onShortcut } from '../workspace/shortcuts.js';
 import { controlRowTexts } from '../workspace/controlTable.js';
+import { mlText } from '../engine/syringe.js';
 
 export const PRINT_CONTAINER_ID = 'printReport';
 
@@ -40,12 +41,19 @@ export function formatPrintDate(date, lang) {
  * interval before it, so an entered 0 has no line of its own. The unit is
  * shown only on the lines that carry a rate.
  */
-export function buildScheduleRows(timeline) {
-    const events = Array.isArray(timeline) ? timeline.filter((event) => event && typeof event.time === 'number') : [];
+export function buildScheduleRows(timeline, syringe = null) {
+    const valid = Array.isArray(timeline) ? timeline.map((event, index) => ({ event, index })).filter(({ event }) => event && typeof event.time === 'number') : [];
+    const events = valid.map(({ event }) => event);
+    // With a syringe, each line also gives its bolus in mL and its rate in mL/h.
+    const figures = (index) => (syringe && syringe.points[valid[index].index]) || null;
     const lines = [];
     events.forEach((event, index) => {
         if (typeof event.bolusMg === 'number' && event.bolusMg !== 0) {
-            lines.push({ start: event.time, order: 0, time: `${formatNumber(event.time)} min`, bolus: formatNumber(event.bolusMg), rate: NO_VALUE, hasRate: false });
+            const line = { start: event.time, order: 0, time: `${formatNumber(event.time)} min`, bolus: formatNumber(event.bolusMg), rate: NO_VALUE, hasRate: false };
+            if (syringe) {
+                Object.assign(line, { bolusMl: event.bolusMg > 0 && figures(index) ? mlText(figures(index).bolusMl) : NO_VALUE, rateMlH: NO_VALUE });
+            }
+            lines.push(line);
         }
         if (!event.isExplicit || typeof event.infusionRate !== 'number' || event.infusionRate === 0) {
             return;
@@ -60,10 +68,14 @@ export function buildScheduleRows(timeline) {
         if (to <= from) {
             return;
         }
-        lines.push({ start: from, order: 1, time: `${formatNumber(from)}–${formatNumber(to)} min`, bolus: NO_VALUE, rate: formatNumber(event.infusionRate), hasRate: true });
+        const line = { start: from, order: 1, time: `${formatNumber(from)}–${formatNumber(to)} min`, bolus: NO_VALUE, rate: formatNumber(event.infusionRate), hasRate: true };
+        if (syringe) {
+            Object.assign(line, { bolusMl: NO_VALUE, rateMlH: figures(index) ? mlText(figures(index).rateMlH) : NO_VALUE });
+        }
+        lines.push(line);
     });
     lines.sort((a, b) => a.start - b.start || a.order - b.order);
-    return lines.map(({ time, bolus, rate, hasRate }) => ({ time, bolus, rate, hasRate }));
+    return lines.map(({ start, order, ...line }) => line);
 }
 
 /** Every point of the simulation as the cell texts of the control table. */
@@ -88,7 +100,7 @@ function tableRow(cells, tag = 'td') {
 // A table of the report as the pages take it: its rows, and a part of it for
 // each sheet it runs over, every part under the column headers, the first
 // also under the section's title.
-function pagedTable(className, title, headers, rows, { closing = null, fewestRows = 1 } = {}) {
+export function pagedTable(className, title, headers, rows, { closing = null, fewestRows = 1 } = {}) {
     return {
         rows: rows.map((cells) => tableRow(cells)),
         closing,
@@ -117,8 +129,21 @@ function buildHeading(now) {
     return heading;
 }
 
-function modeLabel(mode) {
+export function modeLabel(mode) {
     return mode === MODES.RACEMIQUE ? t('nav.mode_rac') : t('nav.mode_esk');
+}
+
+// The syringe the schedule's mL are of, when the case has one.
+function syringeFields(snapshot) {
+    const syringe = snapshot && snapshot.syringe;
+    if (!syringe) {
+        return [];
+    }
+    const fields = [['syringe.concentration_print', t('syringe.mg_per_ml', { value: formatNumber(syringe.mgPerMl) })]];
+    if (syringe.volumeMl !== null) {
+        fields.push(['syringe.volume_print', `${formatNumber(syringe.volumeMl)} mL`]);
+    }
+    return fields;
 }
 
 function buildPatient(state) {
@@ -129,6 +154,7 @@ function buildPatient(state) {
         ['patient.weight_label', formatNumber(state.weight)],
         ['patient.infusion_unit_label', t(`units.${state.infusionUnit}`)],
         ['print.mode_label', modeLabel(state.mode)],
+        ...syringeFields(state.snapshot),
     ];
     for (const [key, value] of fields) {
         const item = element('div', 'pr-field');
@@ -179,7 +205,8 @@ function buildStrip(state, chart) {
 }
 
 function buildSchedule(state) {
-    const rows = buildScheduleRows(state.simulationData && state.simulationData.timeline);
+    const syringe = (state.snapshot && state.snapshot.syringe) || null;
+    const rows = buildScheduleRows(state.simulationData && state.simulationData.timeline, syringe);
     if (rows.length === 0) {
         const section = element('section', 'pr-schedule');
         section.append(element('h2', '', t('print.schedule_title')), element('p', 'pr-empty', t('print.schedule_empty')));
@@ -188,6 +215,10 @@ function buildSchedule(state) {
     const unit = t(`units.${state.infusionUnit}`);
     const headers = [t('table.col_time'), t('table.col_bolus'), t('print.col_rate'), t('print.col_unit')];
     const cells = rows.map((row) => [row.time, row.bolus, row.rate, row.hasRate ? unit : '']);
+    if (syringe) {
+        headers.push(t('syringe.col_bolus_ml'), t('syringe.col_rate_ml_h'));
+        rows.forEach((row, i) => cells[i].push(row.bolusMl, row.rateMlH));
+    }
     // Its title and a few lines at least, or it starts the next page.
     return { table: pagedTable('pr-schedule', t('print.schedule_title'), headers, cells, { fewestRows: 3 }) };
 }
@@ -218,7 +249,7 @@ function buildSummary(state) {
     return section;
 }
 
-function printContainer() {
+export function printContainer() {
     let container = document.getElementById(PRINT_CONTAINER_ID);
     if (!container) {
         container = element('div');
@@ -230,7 +261,7 @@ function printContainer() {
 
 // The closing note, and under it the line where the clinician who used the
 // figures names and signs.
-function buildClosing() {
+export function buildClosing() {
     const closing = element('div', 'pr-closing');
     const signature = element('div', 'pr-signature');
     signature.append(element('span', 'pr-signature-label', t('print.signature')), element('span', 'pr-signature-line'));
@@ -238,13 +269,13 @@ function buildClosing() {
     return closing;
 }
 
-function patientNameOf(state) {
+export function patientNameOf(state) {
     return typeof state.patientName === 'string' && state.patientName.trim() !== '' ? state.patientName : NO_VALUE;
 }
 
 // Whose report a page is: the patient, the weight and the print date, at the
 // top of every page, so that a page taken out of the report still says so.
-function runningHeaderOf(state, now) {
+export function runningHeaderOf(state, now) {
     const texts = [`${formatNumber(state.weight)} kg`, t('print.printed_on', { date: formatPrintDate(now, getCurrentLang()) })];
     return () => {
         const line = element('div', 'pr-running');
@@ -272,11 +303,16 @@ export function renderPrintReport(state, now = new Date()) {
         runningHeader: runningHeaderOf(state, now),
         pageLabel: (page, pages) => t('print.page_of', { page: String(page), pages: String(pages) }),
     });
+    showPrintTitle(t('print.title'));
+    return container;
+}
+
+/** The document's title while a sheet for paper is built, until clearPrintReport. */
+export function showPrintTitle(title) {
     if (titleBeforeReport === null) {
         titleBeforeReport = document.title;
     }
-    document.title = t('print.title');
-    return container;
+    document.title = title;
 }
 
 export function clearPrintReport() {
@@ -296,12 +332,24 @@ let readState = null;
 // Set while the page's own print command runs, so the browser's beforeprint
 // does not build the same report a second time.
 let builtForThisPrint = false;
+// Set from the page's own print command until the printing is over: what it
+// built (the report or the pump sheet) is what prints, also where the
+// browser's beforeprint comes only after the command has returned.
+let awaitingPrint = false;
 
 export function printCase() {
-    if (!readState) {
-        return;
+    if (readState) {
+        printBuilt(() => renderPrintReport(readState()));
     }
-    renderPrintReport(readState());
+}
+
+/**
+ * Prints what `build()` puts in the print container, through the same print
+ * command as the report: the browser's beforeprint then builds nothing else.
+ */
+export function printBuilt(build) {
+    build();
+    awaitingPrint = true;
     builtForThisPrint = true;
     try {
         window.print();
@@ -323,9 +371,12 @@ export function initPrintReport(getState) {
     }
     onShortcut('print', () => printCase());
     window.addEventListener('beforeprint', () => {
-        if (!builtForThisPrint) {
+        if (!builtForThisPrint && !awaitingPrint) {
             renderPrintReport(readState());
         }
     });
-    window.addEventListener('afterprint', clearPrintReport);
+    window.addEventListener('afterprint', () => {
+        awaitingPrint = false;
+        clearPrintReport();
+    });
 }

@@ -3,6 +3,7 @@
 
 import { formatNumber } from '../pkCore.js';
 import { LEADING_COLUMNS, MODEL_LIST } from '../engine/models.js';
+import { showSyringeColumns, syringeRowTexts } from './syringeViews.js';
 
 function tableCpText(series, i) {
     const point = Array.isArray(series) ? series[i] : undefined;
@@ -73,14 +74,18 @@ function rewriteRow(kept, texts) {
     }
 }
 
-export function renderDataTable(simulationData) {
+// With a syringe (its figures, as the snapshot has them) each row ends with
+// the bolus in mL and the rate in mL/h.
+export function renderDataTable(simulationData, syringe = null) {
     const body = document.getElementById('dataTableBody');
     if (!body || !simulationData || !Array.isArray(simulationData.timeline)) {
         return;
     }
     const { timeline } = simulationData;
     const series = MODEL_LIST.map((entry) => simulationData[entry.field]);
-    if (tableRows.length !== body.childElementCount || (tableRows.length > 0 && tableRows[0].row.parentNode !== body)) {
+    showSyringeColumns(syringe);
+    const columns = LEADING_COLUMNS + MODEL_LIST.length + (syringe ? 2 : 0);
+    if (tableRows.length !== body.childElementCount || (tableRows.length > 0 && (tableRows[0].row.parentNode !== body || tableRows[0].cells.length !== columns))) {
         // Rows put there by anything else are not this table's to keep.
         body.replaceChildren();
         tableRows = [];
@@ -91,6 +96,9 @@ export function renderDataTable(simulationData) {
     const added = document.createDocumentFragment();
     for (let i = 0; i < timeline.length; i++) {
         const texts = controlRowTexts(timeline[i] || {}, series, i);
+        if (syringe) {
+            texts.push(...syringeRowTexts(syringe, i));
+        }
         if (i < tableRows.length) {
             rewriteRow(tableRows[i], texts);
             continue;

@@ -9,6 +9,7 @@ export const SHORTCUTS = Object.freeze([
     Object.freeze({ name: 'save', key: 's', ctrl: true, shift: false }),
     Object.freeze({ name: 'open', key: 'o', ctrl: true, shift: false }),
     Object.freeze({ name: 'print', key: 'p', ctrl: true, shift: false }),
+    Object.freeze({ name: 'pumpSheet', key: 'p', ctrl: true, shift: true }),
     Object.freeze({ name: 'plan', key: 't', ctrl: true, shift: false }),
     Object.freeze({ name: 'infusion', key: 'i', ctrl: true, shift: false }),
     Object.freeze({ name: 'help', key: 'F1', ctrl: false, shift: false }),

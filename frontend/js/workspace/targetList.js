@@ -81,28 +81,38 @@ function hidePlanNotice() {
     byId('planNotice')?.classList.add('hidden');
 }
 
+// A figure of the notice, to 0.1.
+const tenths = (value) => Math.round(value * 10) / 10;
+
 /**
  * Says where a plan for `segment` could not hold it: `spans` as
- * { kind: 'above' | 'below', from, to } in minutes. Nothing to say hides it.
+ * { kind: 'above' | 'below', from, to } in minutes; and, given `figures`
+ * ({ largestDistance: { ngMl, percent }, rateChanges }), how far the model's
+ * curve strays from the target and how often the pump is set. Nothing to say
+ * hides it.
  */
-export function showPlanNotice(segment, spans) {
+export function showPlanNotice(segment, spans, figures = null) {
     const notice = byId('planNotice');
     const text = byId('planNoticeText');
     if (!notice || !text) {
         return;
     }
-    if (spans.length === 0) {
+    if (spans.length === 0 && !figures) {
         hidePlanNotice();
         return;
     }
     const named = describeTarget(segment);
-    text.replaceChildren(
-        ...spans.map((span) => {
-            const line = document.createElement('p');
-            line.textContent = t(`plan.notice_${span.kind}`, { ...named, from: formatNumber(span.from), to: formatNumber(span.to) });
-            return line;
-        }),
-    );
+    const line = (content) => {
+        const paragraph = document.createElement('p');
+        paragraph.textContent = content;
+        return paragraph;
+    };
+    const lines = spans.map((span) => line(t(`plan.notice_${span.kind}`, { ...named, from: formatNumber(span.from), to: formatNumber(span.to) })));
+    if (figures) {
+        const { ngMl, percent } = figures.largestDistance;
+        lines.push(line(t('plan.notice_figures', { model: named.model, ng: formatNumber(tenths(ngMl)), percent: formatNumber(tenths(percent)), changes: formatNumber(figures.rateChanges) })));
+    }
+    text.replaceChildren(...lines);
     noticeTarget = keyOf(segment);
     notice.classList.remove('hidden');
 }

@@ -22,12 +22,26 @@ const UNIT_KEYS = Object.values(INFUSION_UNITS);
 // the next opening starts from them, as far as they fit the case on screen.
 let lastPlan = null;
 
+// "Change the rate at most every … min": a whole number of intervals, every
+// point when left empty; anything else is refused (null).
+function readStepPoints(text, interval) {
+    const trimmed = String(text ?? '').trim();
+    if (trimmed === '') {
+        return 1;
+    }
+    const minutes = readDecimalText(trimmed);
+    const points = minutes / interval;
+    return Number.isInteger(points) && points >= 1 ? points : null;
+}
+
 /**
- * Reads the dialog's texts ({ model, target, from, to, loading, maxRate })
+ * Reads the dialog's texts ({ model, target, from, to, loading, maxRate,
+ * stepMinutes })
  * against the case `record`. Gives { request } or { error } (a catalogue key
  * with its values): a target that is not a number above 0, a range that does
  * not name two points in order, a weight not above 0, a maximum that is
- * given but not a number above 0.
+ * given but not a number above 0, a step that is not a whole number of
+ * intervals.
  */
 export function readPlanRequest(texts, record) {
     const weightKg = weightOrDefault(readDecimalText(record.weightText));
@@ -49,15 +63,21 @@ export function readPlanRequest(texts, record) {
     if (maxRate !== null && !(Number.isFinite(maxRate) && maxRate > 0)) {
         return { error: { key: 'plan.error_max' } };
     }
-    return { request: { segment, weightKg, loading: Boolean(texts.loading), maxRate } };
+    const stepPoints = readStepPoints(texts.stepMinutes, record.interval);
+    if (stepPoints === null) {
+        return { error: { key: 'plan.error_step', values: { interval: formatNumber(record.interval) } } };
+    }
+    return { request: { segment, weightKg, loading: Boolean(texts.loading), maxRate, stepPoints } };
 }
 
 /**
  * The case `record` with the plan of `request` written in: its entries and
- * its targets. Gives { record, spans } with the spans in minutes.
+ * its targets, in steps of `request.stepPoints` intervals and, when the case
+ * has a syringe, in that syringe's steps. Gives { record, spans, figures }
+ * with the spans in minutes and figures { largestDistance, rateChanges }.
  */
 export function planCase(record, request, targets = []) {
-    const { segment, weightKg, loading, maxRate } = request;
+    const { segment, weightKg, loading, maxRate, stepPoints = 1 } = request;
     const entry = MODEL_LIST.find((item) => item.field === segment.model);
     const rows = rowsOfCase(record);
     const plan = planToTarget({
@@ -70,9 +90,12 @@ export function planCase(record, request, targets = []) {
         to: segment.to / record.interval,
         loading,
         maxRate,
+        stepPoints,
+        syringe: record.syringe || null,
     });
     const spans = plan.spans.map((span) => ({ kind: span.kind, from: rows[span.from].time, to: rows[span.to].time }));
-    return { record: { ...record, entries: entriesOfRows(plan.rows), targets: withTarget(targets, segment) }, spans };
+    const figures = { largestDistance: plan.largestDistance, rateChanges: plan.rateChanges };
+    return { record: { ...record, entries: entriesOfRows(plan.rows), targets: withTarget(targets, segment) }, spans, figures };
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -120,6 +143,10 @@ function showLastPlan(last, record, unit) {
         byId('planTo').value = formatNumber(last.to);
     }
     byId('planMaxRate').value = last.unit === unit ? last.maxRate : '';
+    const step = byId('planStepMinutes');
+    if (step && readStepPoints(last.stepMinutes, record.interval) !== null) {
+        step.value = last.stepMinutes;
+    }
 }
 
 /**
@@ -142,6 +169,11 @@ export function initTargetPlanner(workspace) {
             fillModels(byId('planModel'), record);
             byId('planFrom').value = '0';
             byId('planTo').value = formatNumber(record.interval * record.count);
+            // Every point, as a plan always was, unless the last plan said otherwise.
+            const step = byId('planStepMinutes');
+            if (step) {
+                step.value = formatNumber(record.interval);
+            }
             const unit = UNIT_KEYS.includes(record.infusionUnit) ? record.infusionUnit : UNIT_KEYS[0];
             byId('planMaxRateLabel').textContent = t('plan.max_rate', { unit: SHORT_UNIT_NAMES[unit] });
             showLastPlan(lastPlan, record, unit);
@@ -162,6 +194,7 @@ export function initTargetPlanner(workspace) {
             to: fieldValue('planTo'),
             loading: byId('planLoading')?.checked,
             maxRate: fieldValue('planMaxRate'),
+            stepMinutes: fieldValue('planStepMinutes'),
         };
         const { request, error } = readPlanRequest(texts, record);
         if (error) {
@@ -169,10 +202,13 @@ export function initTargetPlanner(workspace) {
             return;
         }
         const planned = planCase(record, request, record.targets || []);
-        lastPlan = { model: texts.model, from: request.segment.from, to: request.segment.to, maxRate: texts.maxRate, unit: record.infusionUnit };
+        lastPlan = { model: texts.model, from: request.segment.from, to: request.segment.to, maxRate: texts.maxRate, stepMinutes: texts.stepMinutes, unit: record.infusionUnit };
         dialog.close();
         workspace.applyCase(planned.record);
-        showPlanNotice(request.segment, planned.spans);
+        // A plan at every point without a syringe that holds says nothing, as
+        // it always did; one a pump follows gives how far it strays.
+        const paced = request.stepPoints > 1 || Boolean(record.syringe);
+        showPlanNotice(request.segment, planned.spans, paced || planned.spans.length > 0 ? planned.figures : null);
     });
 
     // Not over another dialog; the web view's own Ctrl+T (a new tab, where
