@@ -6,6 +6,7 @@
 import { buildZoneAnnotations, zoneLabelFitting } from '../chartManager.js';
 import { ruleYMax } from './chartZoom.js';
 import { chartTargetLines } from './targetLines.js';
+import { markerSettings, pointMarkers } from './pointMarkers.js';
 
 // A copy of what the chart on screen shows: curves (a curve the user hid from
 // the legend stays hidden), labels, axis maximum and titles.
@@ -22,6 +23,7 @@ function copyChartData(chart) {
             // A reference case's curves stay dashed and without markers.
             ...(dataset.borderDash ? { borderDash: [...dataset.borderDash] } : {}),
             ...(dataset.pointRadius !== undefined ? { pointRadius: dataset.pointRadius } : {}),
+            ...markerSettings(dataset),
             hidden: !chart.isDatasetVisible(index),
         })),
     };
@@ -86,7 +88,7 @@ export function renderChartSnapshot(chart, { width, height, pixelRatio, colors, 
         },
         // Band names fitted at this size as on screen: on paper the low
         // bands are thinner than their names too.
-        plugins: [zoneLabelFitting],
+        plugins: [zoneLabelFitting, pointMarkers],
     });
     const output = document.createElement('canvas');
     output.width = scratch.width;

@@ -12,6 +12,7 @@ import {
     zoneLabelFitting,
 } from '../chartManager.js';
 import { attachZoomControls, ruleYMax, zoomPluginOptions } from './chartZoom.js';
+import { pointMarkers, withPointMarkers } from './pointMarkers.js';
 
 // The update mode of a chart already in motion: no animation of its own, so
 // the library carries each moving value on over the time its motion has left.
@@ -76,7 +77,7 @@ export function initChart(canvas, rows, mode) {
                 [CONTINUED_UPDATE]: { animation: { duration: 0 } },
             },
         },
-        plugins: [zoneLabelFitting],
+        plugins: [zoneLabelFitting, pointMarkers],
     });
     attachZoomControls(chart);
     return chart;
@@ -104,13 +105,15 @@ function buildDatasets(results) {
     for (const { model, field } of MODEL_LIST) {
         const series = results[field];
         if (series) {
-            datasets.push({
-                label: model.name,
-                data: series.map((point) => point.cp),
-                borderColor: model.color,
-                borderWidth: 3,
-                tension: 0.2,
-            });
+            datasets.push(
+                withPointMarkers({
+                    label: model.name,
+                    data: series.map((point) => point.cp),
+                    borderColor: model.color,
+                    borderWidth: 3,
+                    tension: 0.2,
+                }),
+            );
         }
     }
     return datasets;
