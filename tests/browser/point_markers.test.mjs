@@ -57,9 +57,10 @@ function markerPixels(page) {
                 changed.push({ x: at % canvas.width, y: Math.floor(at / canvas.width) });
             }
         }
-        // The ring's outer edge, and a pixel of smoothing.
+        // The ring's outer edge, a pixel of smoothing, and the half pixel a
+        // marker may be moved to lie on whole pixels.
         const border = chart.getDatasetMeta(0).data[0].options.borderWidth;
-        return { points, changed, reach: (radius + border / 2 + 1) * ratio, total: chart.getDatasetMeta(0).data.length, radius };
+        return { points, changed, reach: (radius + border / 2 + 1.5) * ratio, total: chart.getDatasetMeta(0).data.length, radius };
     });
 }
 

@@ -1,14 +1,14 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { MARKER_RADIUS, drawMarkers, markerSettings, pointMarkers, withPointMarkers } from '../../frontend/js/chart/pointMarkers.js';
+import { MARKER_RADIUS, drawMarkers, markerSettings, markerSprite, pointMarkers, withPointMarkers } from '../../frontend/js/chart/pointMarkers.js';
 
 // A 2D context that records what is drawn.
 function recordingContext() {
     const calls = [];
     const record = (name) => (...args) => calls.push([name, ...args]);
     const ctx = { calls };
-    for (const name of ['save', 'restore', 'beginPath', 'rect', 'clip', 'moveTo', 'arc', 'fill', 'stroke']) {
+    for (const name of ['save', 'restore', 'beginPath', 'rect', 'clip', 'moveTo', 'arc', 'fill', 'stroke', 'scale', 'drawImage']) {
         ctx[name] = record(name);
     }
     for (const name of ['fillStyle', 'strokeStyle', 'lineWidth']) {
@@ -17,10 +17,20 @@ function recordingContext() {
     return ctx;
 }
 
-const options = { backgroundColor: 'rgba(0,0,0,0.1)', borderColor: '#ff9933', borderWidth: 1 };
+// A canvas for the pre-drawn marker, recording its drawing too.
+function recordingCanvas() {
+    const ctx = recordingContext();
+    return { ctx, getContext: () => ctx };
+}
+
+let colourCount = 0;
+// Options of a look not drawn before in this run, so each test draws its own sprite.
+const freshOptions = (borderWidth = 1) => ({ backgroundColor: 'rgba(0,0,0,0.1)', borderColor: `#ff99${String(colourCount++).padStart(2, '0')}`, borderWidth });
+const options = freshOptions();
 const point = (x, y, extra = {}) => ({ x, y, options, ...extra });
 const area = { left: 50, top: 10, right: 650, bottom: 410 };
-const arcsOf = (ctx) => ctx.calls.filter(([name]) => name === 'arc').map(([, x, y, r]) => [x, y, r]);
+// Where the copies of the marker were drawn: their centres.
+const centresOf = (ctx) => ctx.calls.filter(([name]) => name === 'drawImage').map(([, , x, y, w]) => [x + w / 2, y + w / 2]);
 const count = (ctx, name) => ctx.calls.filter(([call]) => call === name).length;
 
 describe('point markers drawn in one path', () => {
@@ -36,30 +46,46 @@ describe('point markers drawn in one path', () => {
     for (const [name, points, expected] of cases) {
         test(name, () => {
             const ctx = recordingContext();
-            drawMarkers(ctx, points, MARKER_RADIUS, area);
-            assert.deepEqual(arcsOf(ctx), expected.map(([x, y]) => [x, y, MARKER_RADIUS]));
-            assert.equal(count(ctx, 'fill'), 1, 'one fill');
-            assert.equal(count(ctx, 'stroke'), 1, 'one stroke');
-            assert.deepEqual(
-                ctx.calls.filter(([call]) => ['fillStyle', 'strokeStyle', 'lineWidth'].includes(call)),
-                [['fillStyle', options.backgroundColor], ['lineWidth', 1], ['strokeStyle', options.borderColor]],
-                'in the colours the library resolved for the points',
-            );
+            drawMarkers(ctx, points, MARKER_RADIUS, area, 1, recordingCanvas);
+            assert.deepEqual(centresOf(ctx), expected);
+            assert.equal(count(ctx, 'fill') + count(ctx, 'stroke') + count(ctx, 'arc'), 0, 'copies of one marker, no path per point');
             assert.equal(count(ctx, 'save'), count(ctx, 'restore'));
         });
     }
 
+    test('the marker is drawn once per look and resolution, in the colours the library resolved for the points', () => {
+        const look = freshOptions(3);
+        const canvases = [];
+        const makeCanvas = () => {
+            const canvas = recordingCanvas();
+            canvases.push(canvas);
+            return canvas;
+        };
+        const first = markerSprite(look, MARKER_RADIUS, 2, makeCanvas);
+        assert.equal(markerSprite({ ...look }, MARKER_RADIUS, 2, makeCanvas), first, 'the same look again is not drawn again');
+        assert.equal(canvases.length, 1);
+        // Radius 3, a 3 px border and a pixel of smoothing each side, at twice the resolution.
+        assert.equal(first.size, 12);
+        assert.deepEqual([first.image.width, first.image.height], [24, 24]);
+        const drawn = canvases[0].ctx.calls;
+        assert.deepEqual(
+            drawn.filter(([call]) => ['scale', 'arc', 'fillStyle', 'fill', 'lineWidth', 'strokeStyle', 'stroke'].includes(call)),
+            [['scale', 2, 2], ['arc', 6, 6, 3, 0, 2 * Math.PI], ['fillStyle', look.backgroundColor], ['fill'], ['lineWidth', 3], ['strokeStyle', look.borderColor], ['stroke']],
+        );
+        markerSprite(look, MARKER_RADIUS, 1, makeCanvas);
+        assert.equal(canvases.length, 2, 'another resolution is drawn anew');
+    });
+
     test('a wider border leaves the markers more room past the edges', () => {
         const ctx = recordingContext();
-        const wide = { ...options, borderWidth: 3 };
-        drawMarkers(ctx, [point(44, 200, { options: wide }), point(43, 200, { options: wide })], MARKER_RADIUS, area);
-        assert.deepEqual(arcsOf(ctx), [[44, 200, MARKER_RADIUS]]);
-        assert.ok(ctx.calls.some(([call, width]) => call === 'lineWidth' && width === 3));
+        const wide = freshOptions(3);
+        drawMarkers(ctx, [point(44, 200, { options: wide }), point(43, 200, { options: wide })], MARKER_RADIUS, area, 1, recordingCanvas);
+        assert.deepEqual(centresOf(ctx), [[44, 200]]);
     });
 
     test('no point to mark draws nothing', () => {
         const ctx = recordingContext();
-        drawMarkers(ctx, [point(100, 200, { active: true }), point(-100, 200)], MARKER_RADIUS, area);
+        drawMarkers(ctx, [point(100, 200, { active: true }), point(-100, 200)], MARKER_RADIUS, area, 1, recordingCanvas);
         assert.deepEqual(ctx.calls, []);
     });
 
@@ -71,10 +97,12 @@ describe('point markers drawn in one path', () => {
             chartArea: area,
             data: { datasets: [withPointMarkers({ label: 'a', data: [1] }), { label: 'reference', data: [1], pointRadius: 0 }] },
         };
+        // The marker of this look drawn beforehand: there is no document here.
+        markerSprite(options, MARKER_RADIUS, 1, recordingCanvas);
         pointMarkers.afterDatasetDraw(chart, { meta: meta(1) });
-        assert.equal(arcsOf(ctx).length, 0, 'a reference curve has no marker');
+        assert.equal(centresOf(ctx).length, 0, 'a reference curve has no marker');
         pointMarkers.afterDatasetDraw(chart, { meta: meta(0) });
-        assert.deepEqual(arcsOf(ctx), [[100, 200, MARKER_RADIUS]]);
+        assert.deepEqual(centresOf(ctx), [[100, 200]]);
     });
 });
 
