@@ -90,8 +90,8 @@ try {
             );
         }
         console.log(
-            `  mean split (wall): chart update ${fmt(split.chart)}, the rest (models, grid, control table) ${fmt(split.rest)};` +
-                ` then style and layout ${fmt(split.layout)}`,
+            `  mean split (wall): input handler ${fmt(split.input)}; views ${fmt(split.views)}: chart update ${fmt(split.chart)},` +
+                ` the rest (grid, control table, summary) ${fmt(split.rest)}; then style and layout ${fmt(split.layout)}`,
         );
     }
 } finally {

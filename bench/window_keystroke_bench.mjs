@@ -7,17 +7,22 @@
 // but for WebKit's inspector server, which sets the page up and reads it. At
 // the default 61 points and at the largest timeline, 501 points, real key
 // presses (XTEST, through build/zavrek-bench-screen-sampler) replace the digit
-// of the rate at 10 min, and report medians of:
+// of the rate at 10 min, with the machine idle and then with one core kept
+// busy by another process, and report medians of:
 // - key -> chart on screen: from the key reaching the X server to the first
-//   change of the chart's pixels on screen;
+//   change of the chart's pixels on screen (the part of the chart in view,
+//   below the sticky header: the field's click scrolls the page);
 // - frames on screen per second during the chart's 1000 ms animation: distinct
 //   pictures of the chart read from the screen in the second after its first
 //   change (a lower bound: the reading itself takes time);
 // - animation frames per second in the page: requestAnimationFrame callbacks
 //   in that second;
 // - the input handler in the page, from its first listener to its last.
-// A run of synthetic input events then splits the handler's time between the
-// chart's update and the rest, and times the style and layout they leave.
+// A run of synthetic input events then times the input handler and the views
+// that follow it (the chart's update and the rest) and the style and layout
+// they leave;
+// and one redraw of the chart made in an animation frame is timed to the next
+// frame's callback (one 60 Hz frame is 16.7 ms).
 // Runs under the current X display, or under its own Xvfb when there is none,
 // with a screen of --screen pixels (default 1920x1080; run with DISPLAY unset
 // to choose it).
@@ -42,6 +47,7 @@ import { keystrokeSplit } from './keystroke_split.mjs';
 const { values: options } = parseArgs({
     options: {
         keys: { type: 'string', default: '9' },
+        busy: { type: 'string', default: 'both' },
         program: { type: 'string', multiple: true, default: [] },
         variant: { type: 'string', multiple: true, default: [] },
         screen: { type: 'string', default: '1920x1080' },
@@ -108,7 +114,23 @@ async function setResolution(window, page, interval, count) {
     );
 }
 
-async function measureSize(program, interval, count) {
+// Runs inside the page: a redraw of the chart at once in an animation frame,
+// and the time from that frame's start to the next frame's callback, median of
+// `count`.
+const FRAME_OF_REDRAW = `(async (count) => {
+    const chart = Chart.getChart('pkChart');
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    const spans = [];
+    for (let i = 0; i < count; i++) {
+        const start = await frame();
+        chart.update('none');
+        spans.push((await frame()) - start);
+    }
+    spans.sort((a, b) => a - b);
+    return spans[Math.floor(spans.length / 2)];
+})(15)`;
+
+async function measureSize(program, interval, count, busy) {
     const t = cleanupContext();
     try {
         const profile = await makeProfile(t);
@@ -117,18 +139,27 @@ async function measureSize(program, interval, count) {
             (await page.evaluate("document.querySelectorAll('#dataTableBody tr').length")) > 0 ? true : undefined,
         );
         await setResolution(window, page, interval, count);
-        await clickElement(window, page, FIELD);
+        // The field at the foot of the window, so that the chart above it
+        // stays in view.
+        await clickElement(window, page, FIELD, { block: 'end' });
         const rect = await page.evaluate(`(() => {
-            // The part of the chart inside the window (the field's click may
-            // have scrolled the page).
+            // The part of the chart inside the window and not under the
+            // sticky header (the field's click may have scrolled the page).
             const box = document.getElementById('pkChart').getBoundingClientRect();
+            const header = document.querySelector('body > header');
+            const headerBottom = header ? header.getBoundingClientRect().bottom : 0;
             const left = Math.max(0, Math.ceil(box.left));
-            const top = Math.max(0, Math.ceil(box.top));
+            const top = Math.max(0, Math.ceil(headerBottom), Math.ceil(box.top));
             const right = Math.min(innerWidth, Math.floor(box.right));
             const bottom = Math.min(innerHeight, Math.floor(box.bottom));
             return { x: left, y: top, width: right - left, height: bottom - top };
         })()`);
+        if (rect.height < 40) throw new Error(`only ${rect.height} px of the chart in view`);
         await page.evaluate(INSTRUMENT, 30000);
+        if (busy) {
+            const loop = spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' });
+            t.after(() => loop.kill('SIGKILL'));
+        }
         const screen = startSampler(app.pid, rect);
         t.after(() => {
             screen.stopping = true;
@@ -161,6 +192,7 @@ async function measureSize(program, interval, count) {
             samples.push({ latency: shownAt - keyAt, screenFps: inAnimation.length, pageFps: frames, handler });
         }
         const split = await page.evaluate(`(${keystrokeSplit})(${JSON.stringify({ selector: FIELD, count: 10 })})`, 120000);
+        split.frame = await page.evaluate(FRAME_OF_REDRAW, 120000);
         return { samples, split };
     } finally {
         await t.cleanUp();
@@ -172,29 +204,32 @@ const sizes = [
     [61, 5, 60],
     [501, 1, 500],
 ];
+const loads = { idle: [false], busy: [true], both: [false, true] }[options.busy] ?? [false, true];
 const results = [];
-for (const [points, interval, count] of sizes) {
-    for (const program of programs) {
-        let measured;
-        try {
-            measured = await measureSize(program, interval, count);
-        } catch (error) {
-            // A start too slow for the inspector to answer is a result too.
-            console.log(`${program.name.padEnd(8)} ${String(points).padStart(3)} points  not measured: ${error.message}`);
-            continue;
-        }
-        const { samples, split } = measured;
-        const of = (field) => median(samples.map((s) => s[field]));
-        results.push({ program: program.name, points, of, split, n: samples.length });
-        console.log(
-            `${program.name.padEnd(8)} ${String(points).padStart(3)} points  key -> chart on screen ${of('latency').toFixed(0).padStart(4)} ms` +
-                `  frames on screen ${of('screenFps').toFixed(0).padStart(3)}/s  rAF ${of('pageFps').toFixed(0).padStart(3)}/s` +
-                `  handler ${of('handler').toFixed(1).padStart(5)} ms` +
-                `  (split: chart update ${split.chart.toFixed(1)} ms, rest ${split.rest.toFixed(1)} ms, then style and layout ${split.layout.toFixed(1)} ms)`,
-        );
+const turns = sizes.flatMap((size) => loads.flatMap((busy) => programs.map((program) => [...size, busy, program])));
+for (const [points, interval, count, busy, program] of turns) {
+    const core = busy ? 'one busy' : 'idle    ';
+    let measured;
+    try {
+        measured = await measureSize(program, interval, count, busy);
+    } catch (error) {
+        // A start too slow for the inspector to answer is a result too.
+        console.log(`${program.name.padEnd(8)} ${String(points).padStart(3)} points  ${core}  not measured: ${error.message}`);
+        continue;
     }
+    const { samples, split } = measured;
+    const of = (field) => median(samples.map((s) => s[field]));
+    results.push({ program: program.name, points, busy, of, split, n: samples.length });
+    console.log(
+        `${program.name.padEnd(8)} ${String(points).padStart(3)} points  ${core}  load ${os.loadavg()[0].toFixed(2)}  key -> chart on screen ${of('latency').toFixed(0).padStart(4)} ms` +
+            `  frames on screen ${of('screenFps').toFixed(0).padStart(3)}/s  rAF ${of('pageFps').toFixed(0).padStart(3)}/s` +
+            `  handler ${of('handler').toFixed(1).padStart(5)} ms` +
+            `  (split: input handler ${split.input.toFixed(1)} ms; views ${split.views.toFixed(1)} ms: chart update ${split.chart.toFixed(1)} ms,` +
+            ` rest ${split.rest.toFixed(1)} ms, then style and layout ${split.layout.toFixed(1)} ms;` +
+            ` a redraw's frame to the next ${split.frame.toFixed(1)} ms)`,
+    );
 }
 console.log(
     `\nmedians of ${options.keys} keystrokes per size; load average ${loadAtStart} at start, ${os.loadavg()[0].toFixed(2)} at end,` +
-        ` ${os.cpus().length} cores, ${screenDescription()} (goal at 501 points: key -> chart <= 100 ms, >= 30 frames per second)`,
+        ` ${os.cpus().length} cores, ${screenDescription()} (goals with one core busy: key -> chart <= 50 ms at 61 points, <= 100 ms at 501; a redraw's frame to the next <= 20 ms)`,
 );

@@ -3,9 +3,10 @@
 //   node scripts/stage-frontend.mjs <stage folder>
 // the files of frontend/, the chart library and its two plug-ins from
 // node_modules (never committed), and the utility style sheet generated from the classes the page
-// and its modules use.
+// and its modules use. The staged page names every module its first screen
+// imports as a module preload.
 import { spawnSync } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -62,3 +63,36 @@ if (result.error) {
 if (result.status !== 0) {
   fail(`tailwindcss exited with status ${result.status}`);
 }
+
+// The modules that js/app.js imports, directly or through others, by static
+// import: the page fetches each only once the module naming it has arrived
+// and been parsed, a chain some ten modules deep answered one request at a
+// time. Named in the page's head, they are all asked for at once, while the
+// style sheets and the chart library load. Modules loaded on first use (by
+// import()) are not listed.
+function staticImportClosure(folder, entry) {
+  const found = new Set();
+  const visit = (relative) => {
+    if (found.has(relative)) {
+      return;
+    }
+    found.add(relative);
+    const text = readFileSync(path.join(folder, relative), 'utf8');
+    for (const match of text.matchAll(/^\s*(?:import|export)\b[^;]*?from\s+'(\.{1,2}\/[^']+)'/gm)) {
+      visit(path.posix.normalize(path.posix.join(path.posix.dirname(relative), match[1])));
+    }
+  };
+  visit(entry);
+  found.delete(entry);
+  return [...found].sort();
+}
+
+const page = path.join(stage, 'index.html');
+const preloads = staticImportClosure(stage, 'js/app.js')
+  .map((module) => `    <link rel="modulepreload" href="${module}">`)
+  .join('\n');
+const html = readFileSync(page, 'utf8');
+if (!html.includes('</head>')) {
+  fail('index.html has no </head>');
+}
+writeFileSync(page, html.replace('</head>', `${preloads}\n</head>`));

@@ -9,6 +9,7 @@
 import { buildZoneAnnotations, computeYMax, zoneLabelFitting } from '../chartManager.js';
 import { buildCategoryLabels, chartOptions, snapshotDatasets } from './chartView.js';
 import { targetLineSegments } from './targetLines.js';
+import { markerSettings, pointMarkers } from './pointMarkers.js';
 
 /**
  * What the user set on the chart on screen, as plain values: `view`, the
@@ -40,6 +41,7 @@ function copyDatasets(snapshot, hidden) {
         // A reference case's curves stay dashed and without markers.
         ...(dataset.borderDash ? { borderDash: [...dataset.borderDash] } : {}),
         ...(dataset.pointRadius !== undefined ? { pointRadius: dataset.pointRadius } : {}),
+        ...markerSettings(dataset),
         hidden: hidden.includes(dataset.label),
     }));
 }
@@ -87,7 +89,7 @@ export function renderChartSnapshot(snapshot, { width, height, pixelRatio, color
         },
         // Band names fitted at this size as on screen: on paper the low
         // bands are thinner than their names too.
-        plugins: [zoneLabelFitting],
+        plugins: [zoneLabelFitting, pointMarkers],
     });
     const output = document.createElement('canvas');
     output.width = scratch.width;

@@ -13,6 +13,7 @@ import {
 } from '../chartManager.js';
 import { attachZoomControls, ruleYMax, zoomPluginOptions } from './chartZoom.js';
 import { referenceDatasets } from './referenceCurves.js';
+import { pointMarkers, withPointMarkers } from './pointMarkers.js';
 
 // The update mode of a chart already in motion: no animation of its own, so
 // the library carries each moving value on over the time its motion has left.
@@ -101,7 +102,7 @@ export function initChart(canvas, rows, mode) {
                 [CONTINUED_UPDATE]: { animation: { duration: 0 } },
             },
         },
-        plugins: [zoneLabelFitting],
+        plugins: [zoneLabelFitting, pointMarkers],
     });
     attachZoomControls(chart);
     return chart;
@@ -129,13 +130,15 @@ function buildDatasets(results) {
     for (const { model, field } of MODEL_LIST) {
         const series = results[field];
         if (series) {
-            datasets.push({
-                label: model.name,
-                data: series.map((point) => point.cp),
-                borderColor: model.color,
-                borderWidth: 3,
-                tension: 0.2,
-            });
+            datasets.push(
+                withPointMarkers({
+                    label: model.name,
+                    data: series.map((point) => point.cp),
+                    borderColor: model.color,
+                    borderWidth: 3,
+                    tension: 0.2,
+                }),
+            );
         }
     }
     return datasets;
