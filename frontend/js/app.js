@@ -52,6 +52,7 @@ import { initTargetPlanner } from './workspace/targetPlanner.js';
 import { initInfusionDialog } from './workspace/infusionDialog.js';
 import { describeTarget, initTargetList, showTargets } from './workspace/targetList.js';
 import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
+import { initDecrementLevelField, showDecrementDefault, showDecrementLevelField } from './workspace/decrementLevelField.js';
 
 const MAX_TIMESPAN_COUNT = 500;
 
@@ -106,6 +107,7 @@ const VIEWS = [
     { show: (shown) => updateTimelineGridStyles(shown.entered) },
     { show: (shown) => showDoseMarks(gridFields(), shown.entered, shown.marks) },
     { show: (shown) => renderDataTable(shown.data) },
+    { show: showDecrementDefault },
     { show: showCaseSummary },
 ];
 
@@ -286,6 +288,7 @@ function showCaseControls(record) {
     }
     setFieldText('timerInput', formatNumber(record.interval));
     setFieldText('timespanInput', formatNumber(record.count));
+    showDecrementLevelField(record);
 }
 
 // Makes a case record the working case exactly: controls, resolution, every
@@ -379,6 +382,7 @@ function wireRemainingControls() {
         on(checkboxId, 'input', ticked);
         on(checkboxId, 'change', ticked);
     }
+    initDecrementLevelField(noteKeystroke);
     initUnitChange({ unitInForce, firstRate, weightKg: () => snapshot.weightKg, changeUnit });
     on('btnRaz', 'click', resetDoses);
     on('btnExportCSVNav', 'click', triggerExport);

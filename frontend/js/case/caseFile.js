@@ -3,15 +3,17 @@
 // A case record is plain data, the same one that undo and recovery keep:
 //   { patientName, weightText, infusionUnit, mode, models: { domino: true, … },
 //     interval, count, entries: [{ point, bolusMg?, perfRate? }, …],
-//     targets?: [{ model, target, from, to }, …] }
+//     targets?: [{ model, target, from, to }, …], decrementLevel? }
 // Entries hold only what the user entered at a point (a bolus other than 0,
 // an explicit rate); carried rates follow from them. Targets are the planned
 // concentrations the chart marks (model field, ng/mL, first and last point in
 // minutes); a case without any has no `targets` field, so files written
-// before there were targets read back the same.
+// before there were targets read back the same. `decrementLevel` is the
+// ng/mL whose fall the summary times, absent while the mode's default holds.
 import { APP_VERSION, DEFAULT_WEIGHT_KG, INFUSION_UNITS, MODES, isUsableWeight, readDecimalText } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { isAcceptedDose } from '../engine/doseLimits.js';
+import { isDecrementLevel } from './workingCase.js';
 
 export const CASE_FORMAT = 'zavrek-case';
 export const CASE_FORMAT_VERSION = 1;
@@ -65,6 +67,9 @@ export function serializeCase(record, appVersion = APP_VERSION) {
     };
     if (Array.isArray(record.targets) && record.targets.length > 0) {
         document.targets = record.targets.map((segment) => ({ ...segment }));
+    }
+    if (isDecrementLevel(record.decrementLevel)) {
+        document.decrementLevel = record.decrementLevel;
     }
     return `${JSON.stringify(document, null, 2)}\n`;
 }
@@ -215,6 +220,12 @@ function readCase(document, options) {
     const targets = readTargets(document.targets, interval, count);
     if (targets.length > 0) {
         record.targets = targets;
+    }
+    if (document.decrementLevel !== undefined) {
+        if (!isDecrementLevel(document.decrementLevel)) {
+            refuse('bad_values');
+        }
+        record.decrementLevel = document.decrementLevel;
     }
     return record;
 }

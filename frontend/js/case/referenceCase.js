@@ -39,19 +39,21 @@ export function activeReference() {
 
 /**
  * The reference's summary for these models and this mode, for the views of a
- * recompute (whose language may be new: the reference's line follows it). A
+ * recompute (whose language may be new: the reference's line follows it),
+ * its fall timed to the level of the case in force. A
  * reference does not change while the case is edited, so each summary is
  * worked out once.
  */
-export function referenceSummary(models, mode) {
+export function referenceSummary(models, mode, level) {
     showReferenceState(mode);
     if (!reference) {
         return null;
     }
-    const key = `${mode}|${models.map((entry) => entry.key).join(',')}`;
+    const key = `${mode}|${level}|${models.map((entry) => entry.key).join(',')}`;
     let summary = reference.summaries.get(key);
     if (!summary) {
-        summary = summarizeCase({ timeline: reference.timeline, weightKg: reference.weightKg, infusionUnit: reference.infusionUnit, models, mode });
+        const { timeline, weightKg, infusionUnit } = reference;
+        summary = summarizeCase({ timeline, weightKg, infusionUnit, models, mode, level });
         reference.summaries.set(key, summary);
     }
     return summary;

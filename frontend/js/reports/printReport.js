@@ -9,6 +9,7 @@ import { MODEL_LIST } from '../engine/models.js';
 import { getCurrentLang, t } from '../i18n.js';
 import { renderChartSnapshot } from '../chart/chartSnapshot.js';
 import { fillSummaryTable, summaryLayoutOf } from '../workspace/summaryTable.js';
+import { buildBandTimes } from './printBandTimes.js';
 import { referenceInfoText } from '../case/referenceCase.js';
 import { renderScheduleStrip } from '../chart/scheduleStrip.js';
 import { element } from '../workspace/dom.js';
@@ -22,7 +23,7 @@ export const PRINT_CONTAINER_ID = 'printReport';
 // The chart on paper: CSS pixels of the drawing (which set the size of its
 // text against the page width) and the device pixels per CSS pixel, about
 // 300 dots per inch once stretched over an A4 or Letter text width.
-const PRINT_CHART = Object.freeze({ width: 760, height: 420, pixelRatio: 3 });
+const PRINT_CHART = Object.freeze({ width: 760, height: 360, pixelRatio: 3 });
 const PRINT_CHART_COLORS = Object.freeze({ text: '#1e293b', grid: 'rgba(15, 23, 42, 0.15)', legend: '#0f172a' });
 
 const NO_VALUE = '-';
@@ -266,7 +267,7 @@ export function renderPrintReport(state, now = new Date()) {
     // chart's time axis.
     const figure = element('div', 'pr-figure');
     figure.append(...[chart, buildStrip(state, chart)].filter(Boolean));
-    const blocks = [buildHeading(now), buildPatient(state), figure, buildSummary(state)].filter(Boolean);
+    const blocks = [buildHeading(now), buildPatient(state), figure, buildSummary(state), buildBandTimes(state)].filter(Boolean);
     const flow = [...blocks.map((block) => ({ block })), buildSchedule(state), buildControlTable(state)];
     layOutSheets(container, flow, {
         runningHeader: runningHeaderOf(state, now),

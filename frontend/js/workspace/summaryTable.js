@@ -12,14 +12,16 @@ import { summarizeCase } from '../engine/caseSummary.js';
 import { referenceSummary as summaryOfReference } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
 import { element } from './dom.js';
+import { bandTimeColumns, bandTimeHeader, figureOfBandTimes } from './summaryBandTimes.js';
 
 export const SUMMARY_TABLE_ID = 'caseSummary';
+export const BAND_TIMES_TABLE_ID = 'caseBandTimes';
 
 // Decimals shown (and copied) for each metric.
-const DECIMALS = { peak: 0, peakTime: 1, last: 0, auc: 1, band: 1, doseMg: 1, doseMgKg: 2 };
+const DECIMALS = { peak: 0, peakTime: 1, last: 0, auc: 1, fallsBelow: 1, band: 1, doseMg: 1, doseMgKg: 2 };
 
 function decimalsOf(metric) {
-    return metric.startsWith('band-') ? DECIMALS.band : DECIMALS[metric];
+    return /^(band|enter|leave)-/.test(metric) ? DECIMALS.band : DECIMALS[metric];
 }
 
 // A figure rounded for reading, with a decimal point whatever the language,
@@ -50,11 +52,15 @@ function metricsOf(mode) {
 }
 
 function figureOf(row, metric) {
+    const bandTime = figureOfBandTimes(row, metric);
+    if (bandTime !== undefined) {
+        return bandTime;
+    }
     return metric.startsWith('band-') ? row.bands[metric.slice(5)] : row[metric];
 }
 
-function headerText(column) {
-    return column.band ? t('summary.col_band', { band: t(`zones.${column.band}`) }) : t(column.header);
+function headerText(column, level) {
+    return bandTimeHeader(column, level) ?? (column.band ? t('summary.col_band', { band: t(`zones.${column.band}`) }) : t(column.header));
 }
 
 function percentOf(current, reference) {
@@ -63,16 +69,15 @@ function percentOf(current, reference) {
         : null;
 }
 
-/**
- * The table as plain data: { headers, rows, doseHeaders, doseRows }, each
- * row { model, scenario, label, cells: [{ metric, value, text, percent? }] }.
- * `current` and `reference` are summaries (summarizeCase), the reference's
- * absent when there is none.
- */
-export function summaryLayout(current, reference, mode) {
-    const columns = metricsOf(mode);
+// The header and a row per ticked model and case for `columns`: the figures
+// of the case, and with a reference its figures and the differences.
+function modelRowsLayout(columns, current, reference) {
     const withReference = Boolean(reference);
-    const headers = [t('summary.col_model'), ...(withReference ? [t('summary.col_case')] : []), ...columns.map(headerText)];
+    const headers = [
+        t('summary.col_model'),
+        ...(withReference ? [t('summary.col_case')] : []),
+        ...columns.map((column) => headerText(column, current.level)),
+    ];
     const rows = [];
     const scenarioRow = (model, scenario, source) => ({
         model: model.key,
@@ -109,6 +114,27 @@ export function summaryLayout(current, reference, mode) {
             rows.push(scenarioRow(model, 'reference', before), differenceRow(model, now, before));
         }
     }
+    return { withReference, headers, rows };
+}
+
+/**
+ * When each model enters and leaves each band and falls below the level, as
+ * a table of the same shape (summaryLayout) with no dose part, and the
+ * level and the bands it times.
+ */
+export function bandTimesLayout(current, reference, mode) {
+    const zones = zonesOf(mode);
+    return { ...modelRowsLayout(bandTimeColumns(zones), current, reference), doseHeaders: [], doseRows: [], level: current.level, zones };
+}
+
+/**
+ * The table as plain data: { headers, rows, doseHeaders, doseRows }, each
+ * row { model, scenario, label, cells: [{ metric, value, text, percent? }] }.
+ * `current` and `reference` are summaries (summarizeCase), the reference's
+ * absent when there is none.
+ */
+export function summaryLayout(current, reference, mode) {
+    const { withReference, headers, rows } = modelRowsLayout(metricsOf(mode), current, reference);
     const doseColumns = ['doseMg', 'doseMgKg'];
     const doseHeaders = ['', ...(withReference ? [t('summary.col_case')] : []), t('summary.col_dose_mg'), t('summary.col_dose_mgkg')];
     const doseRow = (scenario, source) => ({
@@ -230,6 +256,10 @@ export function fillSummaryTable(table, layout) {
     for (const row of layout.rows) {
         appendRow(body, row, layout.withReference);
     }
+    if (layout.doseHeaders.length === 0) {
+        table.replaceChildren(head, body);
+        return;
+    }
     const dose = element('tbody', 'summary-dose');
     const doseHead = element('tr');
     layout.doseHeaders.forEach((text, i) => {
@@ -269,9 +299,11 @@ export function summaryText(layout) {
     for (const row of layout.rows) {
         lines.push(...rowLines(row));
     }
-    lines.push('', layout.doseHeaders.join('\t'));
-    for (const row of layout.doseRows) {
-        lines.push(...rowLines(row));
+    if (layout.doseHeaders.length > 0) {
+        lines.push('', layout.doseHeaders.join('\t'));
+        for (const row of layout.doseRows) {
+            lines.push(...rowLines(row));
+        }
     }
     return `${lines.join('\n')}\n`;
 }
@@ -281,15 +313,33 @@ export function summaryText(layout) {
  * any: the one layout the table, the copy and the printed report show.
  */
 export function summaryLayoutOf(snapshot) {
+    return summaryLayoutsOf(snapshot).summary;
+}
+
+/**
+ * Both tables of a snapshot's summary, from one reckoning of its curves:
+ * { summary (summaryLayout), bandTimes (bandTimesLayout) }.
+ */
+export function summaryLayoutsOf(snapshot) {
     const current = {
         timeline: snapshot.data.timeline,
         weightKg: snapshot.weightKg,
         infusionUnit: snapshot.infusionUnit,
         models: snapshot.models,
         mode: snapshot.mode,
+        level: snapshot.record.decrementLevel,
     };
-    const referenceSummary = summaryOfReference(current.models, current.mode);
-    return summaryLayout(summarizeCase(current), referenceSummary, current.mode);
+    const referenceSummary = summaryOfReference(current.models, current.mode, current.level);
+    const summary = summarizeCase(current);
+    return {
+        summary: summaryLayout(summary, referenceSummary, current.mode),
+        bandTimes: bandTimesLayout(summary, referenceSummary, current.mode),
+    };
+}
+
+/** Both tables as the copied text: the summary, then the band times. */
+export function summaryTexts(layouts) {
+    return `${summaryText(layouts.summary)}\n${summaryText(layouts.bandTimes)}`;
 }
 
 /**
@@ -301,6 +351,11 @@ export function showCaseSummary(snapshot) {
     if (!table) {
         return;
     }
-    fillSummaryTable(table, summaryLayoutOf(snapshot));
+    const layouts = summaryLayoutsOf(snapshot);
+    fillSummaryTable(table, layouts.summary);
+    const bandTimes = document.getElementById(BAND_TIMES_TABLE_ID);
+    if (bandTimes) {
+        fillSummaryTable(bandTimes, layouts.bandTimes);
+    }
     document.getElementById('summaryCopyNotice')?.classList.add('hidden');
 }
