@@ -52,11 +52,14 @@ import { initTargetPlanner } from './workspace/targetPlanner.js';
 import { initInfusionDialog } from './workspace/infusionDialog.js';
 import { describeTarget, initTargetList, showTargets } from './workspace/targetList.js';
 import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
+import { initChartScaleSelect, reapplyChartScale } from './chart/chartScale.js';
 import { initDecrementLevelField, showDecrementDefault, showDecrementLevelField } from './workspace/decrementLevelField.js';
 
 const MAX_TIMESPAN_COUNT = 500;
 
 let pkChart = null;
+// The Y scale chosen beside the chart (chart/chartScale.js).
+let chartScale = 'whole';
 // The simulation of the working case as it is now (engine/simulation.js):
 // what every view shows.
 let snapshot = simulate(workingCase.workingCase());
@@ -92,11 +95,21 @@ const chartView = {
     show(shown, { keystrokes }) {
         const { data, mode } = shown;
         const extra = referenceDatasets(data.timeline, shown.models, undefined, mode);
-        redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra });
+        redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra, scale: chartScale });
         showScheduleStrip(pkChart, data.timeline, shown.infusionUnit);
         describeChart(byId('pkChart'), data, { targets: shown.targets.map(describeTarget), reference: referenceInfoText(mode) });
     },
 };
+
+// A new Y scale: the whole case again, drawn with it.
+function showChartScale(scale) {
+    chartScale = scale;
+    if (pkChart) {
+        resetChartZoom(pkChart);
+        reapplyChartScale(pkChart, { scale });
+        pkChart.update();
+    }
+}
 
 // The views of a snapshot, in the order the eye meets them.
 const VIEWS = [
@@ -402,6 +415,7 @@ async function startApp() {
     showCaseControls(workingCase.workingCase());
     pkChart = initChart(byId('pkChart'), snapshot.entered, snapshot.mode);
     attachScheduleStrip(pkChart, byId('scheduleStrip'));
+    chartScale = initChartScaleSelect(showChartScale);
     followMotionPreference((reduced) => setChartMotion(pkChart, reduced));
     renderTimelineGrid(snapshot.entered);
     updateDynamicLabels();

@@ -6,6 +6,7 @@
 import { buildZoneAnnotations, zoneLabelFitting } from '../chartManager.js';
 import { ruleYMax } from './chartZoom.js';
 import { chartTargetLines } from './targetLines.js';
+import { chartScaleOf, peakMarkAnnotations, yAxisOptionsOf } from './chartScale.js';
 
 // A copy of what the chart on screen shows: curves (a curve the user hid from
 // the legend stays hidden), labels, axis maximum and titles.
@@ -75,11 +76,12 @@ export function renderChartSnapshot(chart, { width, height, pixelRatio, colors, 
             animation: false,
             events: [],
             devicePixelRatio: pixelRatio,
-            scales: { y: axis(y, colors, view.y), x: axis(x, colors, view.x) },
+            // The Y scale chosen on screen, its clipped peaks' values too.
+            scales: { y: { ...axis(y, colors, view.y), ...yAxisOptionsOf(chartScaleOf(chart)) }, x: axis(x, colors, view.x) },
             plugins: {
                 legend: { labels: { color: colors.legend } },
                 tooltip: { enabled: false },
-                annotation: { annotations: buildZoneAnnotations(mode, ruleYMax(chart)) },
+                annotation: { annotations: { ...buildZoneAnnotations(mode, ruleYMax(chart)), ...peakMarkAnnotations(chart, colors.text) } },
                 zoom: false,
                 targetLines: chartTargetLines(chart),
             },
