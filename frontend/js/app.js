@@ -53,6 +53,7 @@ import { initInfusionDialog } from './workspace/infusionDialog.js';
 import { describeTarget, initTargetList, showTargets } from './workspace/targetList.js';
 import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
 import { initChartScaleSelect, reapplyChartScale } from './chart/chartScale.js';
+import { showTooltipCase } from './chart/chartTooltip.js';
 import { initDecrementLevelField, showDecrementDefault, showDecrementLevelField } from './workspace/decrementLevelField.js';
 
 const MAX_TIMESPAN_COUNT = 500;
@@ -97,6 +98,7 @@ const chartView = {
         const extra = referenceDatasets(data.timeline, shown.models, undefined, mode);
         redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra, scale: chartScale });
         showScheduleStrip(pkChart, data.timeline, shown.infusionUnit);
+        showTooltipCase(pkChart, { mode, timeline: data.timeline, unit: shown.infusionUnit });
         describeChart(byId('pkChart'), data, { targets: shown.targets.map(describeTarget), reference: referenceInfoText(mode) });
     },
 };

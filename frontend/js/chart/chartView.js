@@ -13,6 +13,7 @@ import {
 } from '../chartManager.js';
 import { attachZoomControls, ruleYMax, zoomPluginOptions } from './chartZoom.js';
 import { applyChartScale, reapplyChartScale } from './chartScale.js';
+import { attachTooltipKeys, tooltipOptions } from './chartTooltip.js';
 
 // The update mode of a chart already in motion: no animation of its own, so
 // the library carries each moving value on over the time its motion has left.
@@ -72,6 +73,7 @@ export function initChart(canvas, rows, mode) {
                 legend: { labels: { color: colors.legend } },
                 annotation: { annotations: {} },
                 zoom: zoomPluginOptions(),
+                tooltip: tooltipOptions(),
             },
             transitions: {
                 [CONTINUED_UPDATE]: { animation: { duration: 0 } },
@@ -80,6 +82,7 @@ export function initChart(canvas, rows, mode) {
         plugins: [zoneLabelFitting],
     });
     attachZoomControls(chart);
+    attachTooltipKeys(chart);
     return chart;
 }
 
