@@ -76,6 +76,12 @@ export function referenceModeName(ref, mode) {
     return t(MODE_KEYS[own]);
 }
 
+/** The drug form the reference was pinned in, in words; null without a reference. */
+export function referenceFormName() {
+    const own = reference && reference.record ? reference.record.mode : null;
+    return MODE_KEYS[own] ? t(MODE_KEYS[own]) : null;
+}
+
 /** Which case the reference is, in the language in force; null when none. */
 export function referenceInfoText(mode = modeInForce) {
     if (!reference) {

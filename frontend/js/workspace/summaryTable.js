@@ -9,7 +9,7 @@
 import { CLINICAL_THRESHOLDS, MODES } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { summarizeCase } from '../engine/caseSummary.js';
-import { referenceSummary as summaryOfReference } from '../case/referenceCase.js';
+import { referenceFormName, referenceSummary as summaryOfReference } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
 import { element } from './dom.js';
 import { bandTimeColumns, bandTimeHeader, figureOfBandTimes } from './summaryBandTimes.js';
@@ -71,7 +71,7 @@ function percentOf(current, reference) {
 
 // The header and a row per ticked model and case for `columns`: the figures
 // of the case, and with a reference its figures and the differences.
-function modelRowsLayout(columns, current, reference) {
+function modelRowsLayout(columns, current, reference, referenceForm) {
     const withReference = Boolean(reference);
     const headers = [
         t('summary.col_model'),
@@ -111,7 +111,11 @@ function modelRowsLayout(columns, current, reference) {
         rows.push(scenarioRow(model, 'current', now));
         if (withReference) {
             const before = reference.models.find((row) => row.key === entry.key);
-            rows.push(scenarioRow(model, 'reference', before), differenceRow(model, now, before));
+            const pinned = scenarioRow(model, 'reference', before);
+            if (referenceForm) {
+                pinned.scenarioLabel = t('comparison.reference_form', { form: referenceForm });
+            }
+            rows.push(pinned, differenceRow(model, now, before));
         }
     }
     return { withReference, headers, rows };
@@ -122,9 +126,9 @@ function modelRowsLayout(columns, current, reference) {
  * a table of the same shape (summaryLayout) with no dose part, and the
  * level and the bands it times.
  */
-export function bandTimesLayout(current, reference, mode) {
+export function bandTimesLayout(current, reference, mode, referenceForm) {
     const zones = zonesOf(mode);
-    return { ...modelRowsLayout(bandTimeColumns(zones), current, reference), doseHeaders: [], doseRows: [], level: current.level, zones };
+    return { ...modelRowsLayout(bandTimeColumns(zones), current, reference, referenceForm), doseHeaders: [], doseRows: [], level: current.level, zones };
 }
 
 /**
@@ -133,8 +137,8 @@ export function bandTimesLayout(current, reference, mode) {
  * `current` and `reference` are summaries (summarizeCase), the reference's
  * absent when there is none.
  */
-export function summaryLayout(current, reference, mode) {
-    const { withReference, headers, rows } = modelRowsLayout(metricsOf(mode), current, reference);
+export function summaryLayout(current, reference, mode, referenceForm) {
+    const { withReference, headers, rows } = modelRowsLayout(metricsOf(mode), current, reference, referenceForm);
     const doseColumns = ['doseMg', 'doseMgKg'];
     const doseHeaders = ['', ...(withReference ? [t('summary.col_case')] : []), t('summary.col_dose_mg'), t('summary.col_dose_mgkg')];
     const doseRow = (scenario, source) => ({
@@ -145,7 +149,11 @@ export function summaryLayout(current, reference, mode) {
     });
     const doseRows = [doseRow('current', current)];
     if (withReference) {
-        doseRows.push(doseRow('reference', reference));
+        const pinned = doseRow('reference', reference);
+        if (referenceForm) {
+            pinned.scenarioLabel = t('comparison.reference_form', { form: referenceForm });
+        }
+        doseRows.push(pinned);
         doseRows.push({
             model: 'case',
             scenario: 'difference',
@@ -165,8 +173,9 @@ export function summaryLayout(current, reference, mode) {
 
 // ---------------------------------------------------------------- the page
 
-function scenarioText(scenario) {
-    return t(`summary.${scenario}`);
+// A reference's rows say which drug form it was pinned in.
+function scenarioText(scenario, row = {}) {
+    return row.scenarioLabel || t(`summary.${scenario}`);
 }
 
 function appendRow(body, row, withReference, spanAfter = 0) {
@@ -176,7 +185,7 @@ function appendRow(body, row, withReference, spanAfter = 0) {
     label.scope = 'row';
     tr.appendChild(label);
     if (withReference) {
-        tr.appendChild(element('td', 'summary-scenario', scenarioText(row.scenario)));
+        tr.appendChild(element('td', 'summary-scenario', scenarioText(row.scenario, row)));
     }
     for (const cell of row.cells) {
         const td = element('td', '', cell.text);
@@ -244,6 +253,7 @@ export function fillSummaryTable(table, layout) {
         return;
     }
     shapes.set(table, shape);
+    table.classList.toggle('summary-with-reference', layout.withReference);
     const head = element('thead');
     const headRow = element('tr');
     for (const text of layout.headers) {
@@ -288,7 +298,7 @@ export function fillSummaryTable(table, layout) {
 export function summaryText(layout) {
     const lines = [layout.headers.join('\t')];
     const rowLines = (row) => {
-        const lead = [row.label, ...(layout.withReference ? [scenarioText(row.scenario)] : [])];
+        const lead = [row.label, ...(layout.withReference ? [scenarioText(row.scenario, row)] : [])];
         if (row.scenario !== 'difference') {
             return [[...lead, ...row.cells.map((cell) => cell.text)].join('\t')];
         }
@@ -331,9 +341,10 @@ export function summaryLayoutsOf(snapshot) {
     };
     const referenceSummary = summaryOfReference(current.models, current.mode, current.level);
     const summary = summarizeCase(current);
+    const form = referenceFormName();
     return {
-        summary: summaryLayout(summary, referenceSummary, current.mode),
-        bandTimes: bandTimesLayout(summary, referenceSummary, current.mode),
+        summary: summaryLayout(summary, referenceSummary, current.mode, form),
+        bandTimes: bandTimesLayout(summary, referenceSummary, current.mode, form),
     };
 }
 
