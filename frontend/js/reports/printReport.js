@@ -10,6 +10,7 @@ import { getCurrentLang, t } from '../i18n.js';
 import { renderChartSnapshot } from '../chart/chartSnapshot.js';
 import { fillSummaryTable, summaryLayoutOf } from '../workspace/summaryTable.js';
 import { buildBandTimes } from './printBandTimes.js';
+import { buildTargets } from './printTargets.js';
 import { referenceInfoText } from '../case/referenceCase.js';
 import { renderScheduleStrip } from '../chart/scheduleStrip.js';
 import { element } from '../workspace/dom.js';
@@ -110,11 +111,13 @@ function pagedTable(className, title, headers, rows, { closing = null, fewestRow
     };
 }
 
-function buildHeading(now) {
+// The print date is in every page's running header, the first one's too:
+// written again here, it appeared twice on the first page.
+function buildHeading() {
     const heading = element('header', 'pr-heading');
     const title = element('div', 'pr-title');
     title.append(element('span', 'pr-program', `Zavrek v${APP_VERSION}`), element('span', 'pr-report-title', t('print.title')));
-    heading.append(title, element('div', 'pr-date', t('print.printed_on', { date: formatPrintDate(now, getCurrentLang()) })));
+    heading.append(title);
     return heading;
 }
 
@@ -267,8 +270,8 @@ export function renderPrintReport(state, now = new Date()) {
     // chart's time axis.
     const figure = element('div', 'pr-figure');
     figure.append(...[chart, buildStrip(state, chart)].filter(Boolean));
-    const blocks = [buildHeading(now), buildPatient(state), figure, buildSummary(state), buildBandTimes(state)].filter(Boolean);
-    const flow = [...blocks.map((block) => ({ block })), buildSchedule(state), buildControlTable(state)];
+    const blocks = [buildHeading(), buildPatient(state), figure, buildSummary(state), buildBandTimes(state)].filter(Boolean);
+    const flow = [...blocks.map((block) => ({ block })), buildSchedule(state), buildTargets(state), buildControlTable(state)].filter(Boolean);
     layOutSheets(container, flow, {
         runningHeader: runningHeaderOf(state, now),
         pageLabel: (page, pages) => t('print.page_of', { page: String(page), pages: String(pages) }),
