@@ -88,8 +88,12 @@ describe('band times and the fall below a level', () => {
             }
             const headers = await page.$$eval('#caseBandTimes thead th', (ths) => ths.map((th) => th.textContent));
             assert.equal(headers[1], 'Sous 99.5 ng/mL à (min)');
-            // The fall lies past the timeline's end: the curve decays undosed.
-            assert.ok(cellOf(cells, 'CLEMENTS', 'fallsBelow').value > 300);
+            // The fall lies past the timeline's end: the curve decays undosed,
+            // and the cell says how long after the end.
+            const late = cellOf(cells, 'CLEMENTS', 'fallsBelow');
+            assert.ok(late.value > 300);
+            const title = await page.getAttribute('#caseBandTimes td[data-model="CLEMENTS"][data-metric="fallsBelow"][data-scenario="current"]', 'title');
+            assert.equal(title, `${(late.value - 300).toFixed(1)} min après la fin de la timeline`);
         });
     });
 

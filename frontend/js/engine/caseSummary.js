@@ -265,7 +265,7 @@ export function defaultDecrementLevel(mode) {
  * default when not given). Gives { models: [{ key, field, peak, peakTime,
  * last, auc, bands: { zoneKey: minutes }, enter: { zoneKey: min },
  * leave: { zoneKey: min or null }, fallsBelow }], doseMg, doseMgKg, level,
- * curves: { field: curve } }.
+ * end (the last point's time), curves: { field: curve } }.
  */
 export function summarizeCase({ timeline, weightKg, infusionUnit, models, mode, level }) {
     const zones = (CLINICAL_THRESHOLDS[mode] || CLINICAL_THRESHOLDS[MODES.ESKETAMINE]).zones;
@@ -278,5 +278,6 @@ export function summarizeCase({ timeline, weightKg, infusionUnit, models, mode, 
         const bands = Object.fromEntries(zones.map((zone, z) => [zone.zoneKey, bandMinutes[z]]));
         return { key, field, ...figures, bands, ...bandTimes(curve, zones), fallsBelow: fallsBelow(curve, decrementLevel) };
     });
-    return { models: rows, ...givenDose(timeline, weightKg, infusionUnit), level: decrementLevel, curves };
+    const end = timeline.length > 0 ? timeline[timeline.length - 1].time : 0;
+    return { models: rows, ...givenDose(timeline, weightKg, infusionUnit), level: decrementLevel, end, curves };
 }

@@ -14,7 +14,8 @@ function rowText(row, layout) {
     const parts = [];
     const fall = byMetric.get('fallsBelow');
     if (fall && fall.text !== '') {
-        parts.push(t('band_times.print_falls', { level: formatNumber(layout.level), time: fall.text }));
+        const text = t('band_times.print_falls', { level: formatNumber(layout.level), time: fall.text });
+        parts.push(fall.note ? `${text} (${fall.note})` : text);
     }
     for (const zone of layout.zones) {
         const enter = byMetric.get(`enter-${zone.zoneKey}`);

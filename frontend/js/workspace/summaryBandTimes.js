@@ -43,3 +43,15 @@ export function figureOfBandTimes(row, metric) {
     }
     return undefined;
 }
+
+/**
+ * Notes on a row's fall below the level how long after the timeline's `end`
+ * it comes, when the curve was still above the level there: "falls below at
+ * 376 min, 76 min after the timeline ends".
+ */
+export function noteFallAfterEnd(row, end) {
+    const fall = row.cells.find((cell) => cell.metric === 'fallsBelow');
+    if (row.scenario !== 'difference' && fall && typeof fall.value === 'number' && typeof end === 'number' && fall.value > end) {
+        fall.note = t('band_times.after_end', { minutes: (fall.value - end).toFixed(1) });
+    }
+}

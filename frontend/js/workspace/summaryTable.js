@@ -12,7 +12,7 @@ import { summarizeCase } from '../engine/caseSummary.js';
 import { referenceFormName, referenceSummary as summaryOfReference } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
 import { element } from './dom.js';
-import { bandTimeColumns, bandTimeHeader, figureOfBandTimes } from './summaryBandTimes.js';
+import { bandTimeColumns, bandTimeHeader, figureOfBandTimes, noteFallAfterEnd } from './summaryBandTimes.js';
 
 export const SUMMARY_TABLE_ID = 'caseSummary';
 export const BAND_TIMES_TABLE_ID = 'caseBandTimes';
@@ -128,7 +128,12 @@ function modelRowsLayout(columns, current, reference, referenceForm) {
  */
 export function bandTimesLayout(current, reference, mode, referenceForm) {
     const zones = zonesOf(mode);
-    return { ...modelRowsLayout(bandTimeColumns(zones), current, reference, referenceForm), doseHeaders: [], doseRows: [], level: current.level, zones };
+    const layout = modelRowsLayout(bandTimeColumns(zones), current, reference, referenceForm);
+    const ends = { current: current.end, reference: reference ? reference.end : undefined };
+    for (const row of layout.rows) {
+        noteFallAfterEnd(row, ends[row.scenario]);
+    }
+    return { ...layout, doseHeaders: [], doseRows: [], level: current.level, zones };
 }
 
 /**
@@ -198,6 +203,9 @@ function appendRow(body, row, withReference, spanAfter = 0) {
         if (typeof cell.percent === 'number') {
             td.dataset.percent = String(cell.percent);
         }
+        if (cell.note) {
+            td.title = cell.note;
+        }
         tr.appendChild(td);
     }
     if (spanAfter > 0) {
@@ -241,6 +249,9 @@ function rewriteFigures(table, layout) {
             }
             setData(cell, 'value', figure.value);
             setData(cell, 'percent', figure.percent);
+            if (cell.title !== (figure.note || '')) {
+                cell.title = figure.note || '';
+            }
         }
     }
 }
