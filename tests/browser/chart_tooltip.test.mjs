@@ -73,9 +73,9 @@ describe('the chart\'s tooltip', () => {
             assert.deepEqual(hovered.footer, ['Bolus of 35 mg at 10 min', '1 mg / kg / h, from 5 to 10 min']);
             await page.mouse.move(0, 0);
 
-            // From the keyboard: Tab onto the chart, then the arrows.
+            // From the keyboard: Tab from the Y-scale choice onto the chart, then the arrows.
             await page.focus('#selectChartScale');
-            await page.keyboard.press('Shift+Tab');
+            await page.keyboard.press('Tab');
             assert.equal(await page.evaluate(() => document.activeElement.id), 'pkChart');
             await page.keyboard.press('ArrowRight');
             await page.keyboard.press('ArrowRight');
