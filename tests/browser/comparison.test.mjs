@@ -29,6 +29,13 @@ describe('the comparison table', () => {
                     assert.equal(text, 'Référence (eskétamine)', table);
                 }
             }
+            // Pinned again in the other form, the rows say so at once.
+            await page.click('#btnPinReference');
+            const again = await page.$$eval('#caseSummary tbody tr[data-scenario="reference"] td.summary-scenario', (cells) => cells.map((cell) => cell.textContent));
+            assert.deepEqual(new Set(again), new Set(['Référence (racémique)']));
+            await page.click('#btnEsk');
+            await page.click('#btnPinReference');
+            await page.click('#btnRac');
             const region = page.locator('[aria-labelledby="caseBandTimes"], [aria-labelledby="bandTimesTitle"]');
             await region.focus();
             const place = () =>

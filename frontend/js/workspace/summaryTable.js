@@ -221,7 +221,7 @@ function appendRow(body, row, withReference, spanAfter = 0) {
 // does, so a keystroke does not rebuild the table's cells (and their style
 // and layout) for a few new numbers.
 function shapeOf(layout) {
-    const rowShape = (row) => `${row.model}/${row.scenario}/${row.label}:${row.cells.map((cell) => cell.metric).join(',')}`;
+    const rowShape = (row) => `${row.model}/${row.scenario}/${row.label}/${row.scenarioLabel || ''}:${row.cells.map((cell) => cell.metric).join(',')}`;
     return [layout.headers.join('\t'), ...layout.rows.map(rowShape), layout.doseHeaders.join('\t'), ...layout.doseRows.map(rowShape)].join('\n');
 }
 
