@@ -86,6 +86,11 @@ describe('the chart\'s tooltip', () => {
             assert.equal(keyed.index, 3);
             assert.deepEqual(keyed.body, expectedAt(3));
             assert.deepEqual(keyed.footer, ['1 mg / kg / h, from 10 to 15 min']);
+            // A screen reader hears what the tooltip shows.
+            const spoken = await page.textContent('#chartPointText');
+            for (const line of [...expectedAt(3), '1 mg / kg / h, from 10 to 15 min']) {
+                assert.ok(spoken.includes(line), `spoken: ${line}`);
+            }
             await page.keyboard.press('ArrowLeft');
             assert.equal((await readTooltip(page)).index, 2);
             await page.keyboard.press('End');

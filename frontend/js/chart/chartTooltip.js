@@ -102,6 +102,20 @@ function showPointTooltip(chart, index) {
     chart.setActiveElements(elements);
     chart.tooltip.setActiveElements(elements, position);
     chart.update('none');
+    speakTooltip(chart);
+}
+
+// What the tooltip shows, for a screen reader too: the keys move a picture.
+export const POINT_TEXT_ID = 'chartPointText';
+
+function speakTooltip(chart) {
+    const target = chart.canvas.ownerDocument.getElementById(POINT_TEXT_ID);
+    if (!target) {
+        return;
+    }
+    const tip = chart.tooltip;
+    const lines = [...(tip.title || []), ...(tip.body || []).flatMap((part) => part.lines), ...(tip.footer || [])];
+    target.textContent = lines.join('. ');
 }
 
 const KEY_MOVES = {
