@@ -56,10 +56,15 @@ import { describeTarget, initTargetList, showTargets } from './workspace/targetL
 import { attachScheduleStrip, showScheduleStrip } from './chart/scheduleStrip.js';
 import { initSyringeFields, showSyringeFields } from './workspace/syringeFields.js';
 import { showRateTips } from './workspace/syringeViews.js';
+import { initChartScaleSelect, reapplyChartScale } from './chart/chartScale.js';
+import { showTooltipCase } from './chart/chartTooltip.js';
+import { initDecrementLevelField, showDecrementDefault, showDecrementLevelField } from './workspace/decrementLevelField.js';
 
 const MAX_TIMESPAN_COUNT = 500;
 
 let pkChart = null;
+// The Y scale chosen beside the chart (chart/chartScale.js).
+let chartScale = 'whole';
 // The simulation of the working case as it is now (engine/simulation.js):
 // what every view shows.
 let snapshot = simulateWorkingCase();
@@ -100,11 +105,22 @@ const chartView = {
     show(shown, { keystrokes }) {
         const { data, mode } = shown;
         const extra = referenceDatasets(data.timeline, shown.models, shown.reference, mode);
-        redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra });
+        redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra, scale: chartScale });
         showScheduleStrip(pkChart, data.timeline, shown.infusionUnit, shown.syringe);
+        showTooltipCase(pkChart, { mode, timeline: data.timeline, unit: shown.infusionUnit });
         describeChart(byId('pkChart'), data, { targets: shown.targets.map(describeTarget), reference: referenceInfoText(shown.reference, mode) });
     },
 };
+
+// A new Y scale: the whole case again, drawn with it.
+function showChartScale(scale) {
+    chartScale = scale;
+    if (pkChart) {
+        resetChartZoom(pkChart);
+        reapplyChartScale(pkChart, { scale });
+        pkChart.update();
+    }
+}
 
 // The views of a snapshot, in the order the eye meets them.
 const VIEWS = [
@@ -117,6 +133,7 @@ const VIEWS = [
     { show: (shown) => renderDataTable(shown.data, shown.syringe) },
     { show: (shown) => showRateTips(gridFields().perfRate, shown) },
     { show: showReferenceState },
+    { show: showDecrementDefault },
     { show: showCaseSummary },
 ];
 
@@ -303,6 +320,7 @@ function showCaseControls(record) {
     setFieldText('timerInput', formatNumber(record.interval));
     setFieldText('timespanInput', formatNumber(record.count));
     showSyringeFields(record);
+    showDecrementLevelField(record);
 }
 
 // Makes a case record the working case exactly: controls, resolution, every
@@ -399,6 +417,7 @@ function wireRemainingControls() {
         on(checkboxId, 'change', ticked);
     }
     initSyringeFields({ setSyringe: workingCase.setSyringe, setStartClock: workingCase.setStartClock, typedIn });
+    initDecrementLevelField(noteKeystroke);
     initUnitChange({ unitInForce, firstRate, weightKg: () => snapshot.weightKg, changeUnit });
     on('btnRaz', 'click', resetDoses);
     on('btnExportCSVNav', 'click', triggerExport);
@@ -418,6 +437,7 @@ async function startApp() {
     showCaseControls(workingCase.workingCase());
     pkChart = initChart(byId('pkChart'), snapshot.entered, snapshot.mode);
     attachScheduleStrip(pkChart, byId('scheduleStrip'));
+    chartScale = initChartScaleSelect(showChartScale);
     followMotionPreference((reduced) => setChartMotion(pkChart, reduced));
     renderTimelineGrid(snapshot.entered);
     updateDynamicLabels();

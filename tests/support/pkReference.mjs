@@ -232,3 +232,86 @@ export function referenceDose(doses, weightKg) {
     }
     return { doseMg: mg, doseMgKg: mg / weightKg };
 }
+
+// The band of each stretch of the continuous curve over the timeline, from
+// samples a second apart and the bounds' crossings between them refined by
+// bisection: [{ time, band }] each time the band changes; `bounds` ascending
+// lower bounds. The last point's own value closes the list.
+function bandSequence(model, doses, weightKg, bounds) {
+    const { times } = doses;
+    const bandOf = (v) => bounds.reduce((band, bound, i) => (v >= bound ? i : band), 0);
+    const sequence = [];
+    const note = (time, band) => {
+        if (sequence.length === 0 || sequence[sequence.length - 1].band !== band) {
+            sequence.push({ time, band });
+        }
+    };
+    for (let i = 0; i + 1 < times.length; i++) {
+        const a = times[i];
+        const b = times[i + 1];
+        const f = inside(model, doses, weightKg, a, b);
+        const n = samplesFor(b - a);
+        const cuts = [a, b];
+        let previous = f(a);
+        for (let s = 1; s <= n; s++) {
+            const t0 = a + ((s - 1) * (b - a)) / n;
+            const t1 = s === n ? b : a + (s * (b - a)) / n;
+            const value = f(t1);
+            for (const bound of bounds.slice(1)) {
+                if (previous - bound < 0 !== value - bound < 0) {
+                    cuts.push(bisectRoot((t) => f(t) - bound, t0, t1));
+                }
+            }
+            previous = value;
+        }
+        cuts.sort((x, y) => x - y);
+        for (let c = 0; c + 1 < cuts.length; c++) {
+            if (cuts[c + 1] > cuts[c]) {
+                note(cuts[c], bandOf(f((cuts[c] + cuts[c + 1]) / 2)));
+            }
+        }
+    }
+    const last = times[times.length - 1];
+    note(last, bandOf(cpAt(model, doses, weightKg, last)));
+    return sequence;
+}
+
+/**
+ * When one model's curve enters each band of `mode` and ends its last stay
+ * there (null while still in it at the last point), and the last time it
+ * falls below `level` ng/mL, undosed past the last point if need be (null
+ * when it is never at or above it).
+ */
+export function referenceBandTimes(modelKey, doses, weightKg, mode, level) {
+    const model = MODELS[modelKey];
+    const enter = {};
+    const leave = {};
+    const bands = bandSequence(model, doses, weightKg, bandBounds(mode));
+    bands.forEach(({ time, band }, n) => {
+        if (!(BAND_KEYS[band] in enter)) {
+            enter[BAND_KEYS[band]] = time;
+        }
+        if (n > 0) {
+            leave[BAND_KEYS[bands[n - 1].band]] = time;
+        }
+    });
+    leave[BAND_KEYS[bands[bands.length - 1].band]] = null;
+    const sides = bandSequence(model, doses, weightKg, [-Infinity, level]);
+    let fallsBelow = null;
+    if (sides.some((side) => side.band === 1)) {
+        const last = sides[sides.length - 1];
+        if (last.band === 0) {
+            fallsBelow = last.time;
+        } else {
+            // Undosed past the end: a second at a time until below, then bisection.
+            const end = doses.times[doses.times.length - 1];
+            const f = (t) => cpAt(model, doses, weightKg, t) - level;
+            let t = end;
+            while (f(t + 1 / 60) >= 0) {
+                t += 1 / 60;
+            }
+            fallsBelow = bisectRoot(f, t, t + 1 / 60);
+        }
+    }
+    return { enter, leave, fallsBelow };
+}

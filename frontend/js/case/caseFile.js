@@ -4,7 +4,7 @@
 //   { patientName, weightText, infusionUnit, mode, models: { domino: true, … },
 //     interval, count, entries: [{ point, bolusMg?, perfRate? }, …],
 //     targets?: [{ model, target, from, to }, …],
-//     syringe?: { mgPerMl, volumeMl? }, startClock?: 'HH:MM' }
+//     syringe?: { mgPerMl, volumeMl? }, startClock?: 'HH:MM', decrementLevel? }
 // Entries hold only what the user entered at a point (a bolus other than 0,
 // an explicit rate); carried rates follow from them. Targets are the planned
 // concentrations the chart marks (model field, ng/mL, first and last point in
@@ -12,10 +12,13 @@
 // before there were targets read back the same. The syringe (its
 // concentration, and its volume when given) and the clock time of 0 min are
 // likewise left out of a case that has none.
+// `decrementLevel` is the ng/mL whose fall the summary times, absent while
+// the mode's default holds.
 import { APP_VERSION, DEFAULT_WEIGHT_KG, INFUSION_UNITS, MODES, isUsableWeight, readDecimalText } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import { isAcceptedDose } from '../engine/doseLimits.js';
 import { clockMinutes, isSyringeConcentration, isSyringeVolume } from '../engine/syringe.js';
+import { isDecrementLevel } from './workingCase.js';
 
 export const CASE_FORMAT = 'zavrek-case';
 export const CASE_FORMAT_VERSION = 1;
@@ -75,6 +78,9 @@ export function serializeCase(record, appVersion = APP_VERSION) {
     }
     if (typeof record.startClock === 'string') {
         document.startClock = record.startClock;
+    }
+    if (isDecrementLevel(record.decrementLevel)) {
+        document.decrementLevel = record.decrementLevel;
     }
     return `${JSON.stringify(document, null, 2)}\n`;
 }
@@ -262,6 +268,12 @@ function readCase(document, options) {
     const startClock = readStartClock(document.startClock);
     if (startClock !== null) {
         record.startClock = startClock;
+    }
+    if (document.decrementLevel !== undefined) {
+        if (!isDecrementLevel(document.decrementLevel)) {
+            refuse('bad_values');
+        }
+        record.decrementLevel = document.decrementLevel;
     }
     return record;
 }

@@ -32,6 +32,12 @@ export function referenceModeName(ref, mode) {
     return t(MODE_KEYS[own]);
 }
 
+/** The drug form a reference run (a snapshot's `reference`) was pinned in, in words; null without one. */
+export function referenceFormName(ref) {
+    const own = ref && ref.record ? ref.record.mode : null;
+    return MODE_KEYS[own] ? t(MODE_KEYS[own]) : null;
+}
+
 /**
  * Which case the reference run `reference` (a snapshot's) is, in the
  * language in force, beside the working case in `mode`; null when none.

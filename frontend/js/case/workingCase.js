@@ -51,6 +51,9 @@ export function copyOfCase(source = record) {
     if (typeof source.startClock === 'string') {
         copy.startClock = source.startClock;
     }
+    if (isDecrementLevel(source.decrementLevel)) {
+        copy.decrementLevel = source.decrementLevel;
+    }
     return copy;
 }
 
@@ -124,6 +127,26 @@ export function setTargets(list) {
         record.targets = list.map((segment) => ({ ...segment }));
     } else {
         delete record.targets;
+    }
+}
+
+// Far above any concentration the models are meant for, as for targets.
+export const MAX_DECREMENT_LEVEL = 100000;
+
+/** Whether a case's level for the fall is one it keeps: a concentration above 0 and within reason. */
+export function isDecrementLevel(level) {
+    return typeof level === 'number' && Number.isFinite(level) && level > 0 && level <= MAX_DECREMENT_LEVEL;
+}
+
+/**
+ * The ng/mL whose fall the summary times; anything but a concentration above
+ * 0 takes the field away, and the mode's default holds.
+ */
+export function setDecrementLevel(level) {
+    if (isDecrementLevel(level)) {
+        record.decrementLevel = level;
+    } else {
+        delete record.decrementLevel;
     }
 }
 

@@ -68,6 +68,7 @@ export function renderChartImage(state) {
         background: chartFrame.background,
         view: chartWindow.view,
         hidden: chartWindow.hidden,
+        scale: chartWindow.scale,
     });
 }
 

@@ -10,21 +10,24 @@ import { buildZoneAnnotations, computeYMax, zoneLabelFitting } from '../chartMan
 import { buildCategoryLabels, chartOptions, snapshotDatasets } from './chartView.js';
 import { targetLineSegments } from './targetLines.js';
 import { markerSettings, pointMarkers } from './pointMarkers.js';
+import { chartScaleOf, fitYMax, peakMarksOf, yAxisOptionsOf } from './chartScale.js';
 
 /**
  * What the user set on the chart on screen, as plain values: `view`, the
  * window zoomed to ({ x: { min, max }, y: { min, max } }, undefined where
  * the axis is not zoomed), and `hidden`, the labels of the curves hidden
- * from the legend. Nothing without a chart.
+ * from the legend, and `scale`, the Y scale chosen (chartScale.js). Nothing
+ * without a chart.
  */
 export function chartWindowOf(chart) {
     if (!chart) {
-        return { view: { x: {}, y: {} }, hidden: [] };
+        return { view: { x: {}, y: {} }, hidden: [], scale: 'whole' };
     }
     const { x, y } = chart.options.scales;
     return {
         view: { x: { min: x.min, max: x.max }, y: { min: y.min, max: y.max } },
         hidden: chart.data.datasets.filter((_, index) => !chart.isDatasetVisible(index)).map((dataset) => dataset.label),
+        scale: chartScaleOf(chart),
     };
 }
 
@@ -53,10 +56,10 @@ function copyDatasets(snapshot, hidden) {
  * with the axis title, grid and legend colours of `colors`. `view` is the
  * window to draw (see chartWindowOf); without one, the whole case, from the
  * first point to the last and from 0 to the axis rule's maximum. `hidden`
- * names curves left out as on screen. Returns the canvas, or null when the
+ * names curves left out as on screen, `scale` the Y scale. Returns the canvas, or null when the
  * snapshot or the charting library is missing.
  */
-export function renderChartSnapshot(snapshot, { width, height, pixelRatio, colors, background = [], view = null, hidden = [] }) {
+export function renderChartSnapshot(snapshot, { width, height, pixelRatio, colors, background = [], view = null, hidden = [], scale = 'whole' }) {
     if (!snapshot || typeof Chart === 'undefined') {
         return null;
     }
@@ -64,11 +67,15 @@ export function renderChartSnapshot(snapshot, { width, height, pixelRatio, color
     scratch.width = width;
     scratch.height = height;
     const datasets = copyDatasets(snapshot, hidden);
-    const yMax = computeYMax(datasets);
+    const bolusAt = snapshot.data.timeline.map((event) => event.bolusMg > 0);
+    const yMax = scale === 'fit' ? fitYMax(datasets, bolusAt) : computeYMax(datasets);
+    // The Y scale chosen on screen, a fitted axis's clipped peaks' values too.
+    const peaks = scale === 'fit' ? peakMarksOf(datasets.filter((dataset) => !dataset.hidden), yMax, colors.text) : {};
     const options = chartOptions(colors, {
         view: view || { x: {}, y: { max: yMax } },
-        annotations: buildZoneAnnotations(snapshot.mode, yMax),
+        annotations: { ...buildZoneAnnotations(snapshot.mode, yMax), ...peaks },
     });
+    options.scales.y = { ...options.scales.y, ...yAxisOptionsOf(scale) };
     // Not responsive and not animated: drawn once, in full, before the
     // constructor returns.
     const copy = new Chart(scratch.getContext('2d'), {

@@ -14,6 +14,8 @@ import {
 import { attachZoomControls, ruleYMax, zoomPluginOptions } from './chartZoom.js';
 import { referenceDatasets } from './referenceCurves.js';
 import { pointMarkers, withPointMarkers } from './pointMarkers.js';
+import { applyChartScale, reapplyChartScale } from './chartScale.js';
+import { attachTooltipKeys, tooltipOptions } from './chartTooltip.js';
 
 // The update mode of a chart already in motion: no animation of its own, so
 // the library carries each moving value on over the time its motion has left.
@@ -97,7 +99,7 @@ export function initChart(canvas, rows, mode) {
             responsive: true,
             maintainAspectRatio: false,
             ...options,
-            plugins: { ...options.plugins, zoom: zoomPluginOptions() },
+            plugins: { ...options.plugins, zoom: zoomPluginOptions(), tooltip: tooltipOptions() },
             transitions: {
                 [CONTINUED_UPDATE]: { animation: { duration: 0 } },
             },
@@ -105,6 +107,7 @@ export function initChart(canvas, rows, mode) {
         plugins: [zoneLabelFitting, pointMarkers],
     });
     attachZoomControls(chart);
+    attachTooltipKeys(chart);
     return chart;
 }
 
@@ -122,6 +125,7 @@ export function refreshChartTheme(chart, mode) {
     x.ticks.color = colors.ticks;
     chart.options.plugins.legend.labels.color = colors.legend;
     updateChartAnnotations(chart, mode, ruleYMax(chart));
+    reapplyChartScale(chart, { mode, color: colors.text });
     chart.update();
 }
 
@@ -177,9 +181,9 @@ function sameCurves(shown, next) {
 // under way instead of starting another second of frames.
 //
 // `results` holds each ticked model's series under its field; `extra` are
-// datasets drawn after them (a reference case's). Says whether the chart was
-// redrawn.
-export function showCurves(chart, results, mode, { keystrokes, extra = [] }) {
+// datasets drawn after them (a reference case's); `scale` the Y scale chosen
+// (chartScale.js). Says whether the chart was redrawn.
+export function showCurves(chart, results, mode, { keystrokes, extra = [], scale = 'whole' }) {
     if (!chart) {
         return false;
     }
@@ -189,6 +193,8 @@ export function showCurves(chart, results, mode, { keystrokes, extra = [] }) {
     }
     chart.data.datasets = datasets;
     adjustChartYScale(chart, mode, datasets);
+    const bolusAt = results.timeline.map((event) => event.bolusMg > 0);
+    applyChartScale(chart, { scale, mode, bolusAt, color: readPaletteRole('chart-text') });
     if (keystrokes) {
         // A motion still under way would carry on towards the old curves.
         chart.stop();

@@ -8,6 +8,8 @@
 
 import { CLINICAL_THRESHOLDS, MODES, infusionRateToMgKgPerMin } from '../pkCore.js';
 import { derivativeOf, rootsInside, sumAt } from './exponentialSums.js';
+import { intervalSum } from './intervalSum.js';
+import { bandTimes, fallsBelow } from './bandTimes.js';
 
 function modelTerms(model) {
     const terms = [
@@ -65,25 +67,6 @@ export function modelCurve(model, timeline, weightKg, infusionUnit) {
         x = next;
     }
     return { times, terms, states, rates };
-}
-
-// Cp over interval i (or past the last point, with no rate) as a sum of
-// exponentials in the time since its start point: each term's distance to
-// its steady level decays, plus the steady levels themselves.
-function intervalSum(curve, i) {
-    const rate = i < curve.rates.length ? curve.rates[i] : 0;
-    const state = curve.states[i];
-    const sum = [];
-    let level = 0;
-    curve.terms.forEach(({ c, k }, j) => {
-        const steady = (c / k) * rate;
-        level += steady;
-        sum.push({ b: state[j] - steady, l: k });
-    });
-    if (level !== 0) {
-        sum.push({ b: level, l: 0 });
-    }
-    return sum;
 }
 
 /** The curve's Cp at each of `times` (ascending); past its last point it decays with no more dosing. */
@@ -267,20 +250,34 @@ export function givenDose(timeline, weightKg, infusionUnit) {
 }
 
 /**
+ * The level a case's fall is timed to when none was chosen: the lower bound
+ * of the psychedelic band of `mode`.
+ */
+export function defaultDecrementLevel(mode) {
+    const zones = (CLINICAL_THRESHOLDS[mode] || CLINICAL_THRESHOLDS[MODES.ESKETAMINE]).zones;
+    return zones.find((zone) => zone.zoneKey === 'psychedelic').min;
+}
+
+/**
  * The summary of a case: `timeline` the events as they ran, `models` the
  * ticked entries of the model list ({ key, field, model }), `mode` the drug
- * mode whose bands count. Gives { models: [{ key, field, peak, peakTime,
- * last, auc, bands: { zoneKey: minutes } }], doseMg, doseMgKg, curves: { field: curve } }.
+ * mode whose bands count, `level` the ng/mL whose fall is timed (the mode's
+ * default when not given). Gives { models: [{ key, field, peak, peakTime,
+ * last, auc, bands: { zoneKey: minutes }, enter: { zoneKey: min },
+ * leave: { zoneKey: min or null }, fallsBelow }], doseMg, doseMgKg, level,
+ * end (the last point's time), curves: { field: curve } }.
  */
-export function summarizeCase({ timeline, weightKg, infusionUnit, models, mode }) {
+export function summarizeCase({ timeline, weightKg, infusionUnit, models, mode, level }) {
     const zones = (CLINICAL_THRESHOLDS[mode] || CLINICAL_THRESHOLDS[MODES.ESKETAMINE]).zones;
+    const decrementLevel = level > 0 && Number.isFinite(level) ? level : defaultDecrementLevel(mode);
     const curves = {};
     const rows = models.map(({ key, field, model }) => {
         const curve = modelCurve(model, timeline, weightKg, infusionUnit);
         curves[field] = curve;
         const { bandMinutes, ...figures } = curveFigures(curve, zones);
         const bands = Object.fromEntries(zones.map((zone, z) => [zone.zoneKey, bandMinutes[z]]));
-        return { key, field, ...figures, bands };
+        return { key, field, ...figures, bands, ...bandTimes(curve, zones), fallsBelow: fallsBelow(curve, decrementLevel) };
     });
-    return { models: rows, ...givenDose(timeline, weightKg, infusionUnit), curves };
+    const end = timeline.length > 0 ? timeline[timeline.length - 1].time : 0;
+    return { models: rows, ...givenDose(timeline, weightKg, infusionUnit), level: decrementLevel, end, curves };
 }

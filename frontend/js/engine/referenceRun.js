@@ -11,16 +11,17 @@ import { rowsOfCase } from '../case/caseRows.js';
 
 /**
  * The reference `record` run for the working case's ticked `models` (model
- * list entries), at its `times` and in its `mode`: { record, timeline (its
+ * list entries), at its `times`, in its `mode` and with its summary's fall
+ * timed to its `level`: { record, timeline (its
  * rows less what is no dose, as for the working case), weightKg,
  * infusionUnit, summary (summarizeCase), curves: [{ key, field, values }] }.
  */
-export function runReference(record, { models, times, mode }) {
+export function runReference(record, { models, times, mode, level }) {
     const weightKg = weightOrDefault(readDecimalText(record.weightText));
     const infusionUnit = record.infusionUnit;
     const schedule = simulateSchedule({ rows: rowsOfCase(record), weightKg, infusionUnit, models: MODEL_LIST });
     const timeline = processTimelineEvents(schedule.rows);
-    const summary = summarizeCase({ timeline, weightKg, infusionUnit, models, mode });
+    const summary = summarizeCase({ timeline, weightKg, infusionUnit, models, mode, level });
     const curves = models.map(({ key, field }) => ({ key, field, values: curveValuesAt(summary.curves[field], times) }));
     return { record, timeline, weightKg, infusionUnit, summary, curves };
 }

@@ -49,7 +49,9 @@ export function simulate(record, reference = null) {
     }
     const kept = { ...record, entries: entriesOfRows(schedule.rows) };
     const models = MODEL_LIST.filter((entry) => schedule.results[entry.field]);
-    const summary = summarizeCase({ timeline: data.timeline, weightKg, infusionUnit, models, mode: record.mode });
+    // The level whose fall the summary times: the case's own, or the mode's default.
+    const level = record.decrementLevel;
+    const summary = summarizeCase({ timeline: data.timeline, weightKg, infusionUnit, models, mode: record.mode, level });
     const times = data.timeline.map((event) => event.time);
     return {
         record: kept,
@@ -63,7 +65,7 @@ export function simulate(record, reference = null) {
         data,
         models,
         summary,
-        reference: reference ? runReference(reference, { models, times, mode: record.mode }) : null,
+        reference: reference ? runReference(reference, { models, times, mode: record.mode, level }) : null,
         // Each point's bolus in mL and rate in mL/h, null without a syringe.
         syringe: syringeFigures(record.syringe, data.timeline, infusionUnit, weightKg),
         startClock: typeof record.startClock === 'string' ? record.startClock : null,

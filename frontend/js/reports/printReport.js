@@ -9,6 +9,8 @@ import { MODEL_LIST } from '../engine/models.js';
 import { getCurrentLang, t } from '../i18n.js';
 import { renderChartSnapshot } from '../chart/chartSnapshot.js';
 import { fillSummaryTable, summaryLayoutOf } from '../workspace/summaryTable.js';
+import { buildBandTimes } from './printBandTimes.js';
+import { buildTargets } from './printTargets.js';
 import { referenceInfoText } from '../case/referenceCase.js';
 import { renderScheduleStrip } from '../chart/scheduleStrip.js';
 import { element } from '../workspace/dom.js';
@@ -23,7 +25,7 @@ export const PRINT_CONTAINER_ID = 'printReport';
 // The chart on paper: CSS pixels of the drawing (which set the size of its
 // text against the page width) and the device pixels per CSS pixel, about
 // 300 dots per inch once stretched over an A4 or Letter text width.
-const PRINT_CHART = Object.freeze({ width: 760, height: 420, pixelRatio: 3 });
+const PRINT_CHART = Object.freeze({ width: 760, height: 360, pixelRatio: 3 });
 const PRINT_CHART_COLORS = Object.freeze({ text: '#1e293b', grid: 'rgba(15, 23, 42, 0.15)', legend: '#0f172a' });
 
 const NO_VALUE = '-';
@@ -121,11 +123,13 @@ export function pagedTable(className, title, headers, rows, { closing = null, fe
     };
 }
 
-function buildHeading(now) {
+// The print date is in every page's running header, the first one's too:
+// written again here, it appeared twice on the first page.
+function buildHeading() {
     const heading = element('header', 'pr-heading');
     const title = element('div', 'pr-title');
     title.append(element('span', 'pr-program', `Zavrek v${APP_VERSION}`), element('span', 'pr-report-title', t('print.title')));
-    heading.append(title, element('div', 'pr-date', t('print.printed_on', { date: formatPrintDate(now, getCurrentLang()) })));
+    heading.append(title);
     return heading;
 }
 
@@ -179,6 +183,7 @@ function buildChart(state) {
         colors: PRINT_CHART_COLORS,
         background: '#ffffff',
         hidden: state.chartWindow ? state.chartWindow.hidden : [],
+        scale: state.chartWindow ? state.chartWindow.scale : 'whole',
     });
     if (!canvas) {
         return null;
@@ -297,8 +302,8 @@ export function renderPrintReport(state, now = new Date()) {
     // chart's time axis.
     const figure = element('div', 'pr-figure');
     figure.append(...[chart, buildStrip(state, chart)].filter(Boolean));
-    const blocks = [buildHeading(now), buildPatient(state), figure, buildSummary(state)].filter(Boolean);
-    const flow = [...blocks.map((block) => ({ block })), buildSchedule(state), buildControlTable(state)];
+    const blocks = [buildHeading(), buildPatient(state), figure, buildSummary(state), buildBandTimes(state)].filter(Boolean);
+    const flow = [...blocks.map((block) => ({ block })), buildSchedule(state), buildTargets(state), buildControlTable(state)].filter(Boolean);
     layOutSheets(container, flow, {
         runningHeader: runningHeaderOf(state, now),
         pageLabel: (page, pages) => t('print.page_of', { page: String(page), pages: String(pages) }),

@@ -1,11 +1,11 @@
-// "Copy summary": the summary on screen as tab-separated text on the
-// clipboard, for a spreadsheet. The asynchronous clipboard is used where the
+// "Copy summary": the summary on screen, its figures then its band times, as
+// tab-separated text on the clipboard, for a spreadsheet. The asynchronous clipboard is used where the
 // web view offers it and lets the page write; otherwise (or when it refuses)
 // the text is selected in a field off screen and copied as a user's selection
 // would be, which WebKitGTK allows during the click.
 
 import { t } from '../i18n.js';
-import { summaryLayoutOf, summaryText } from './summaryTable.js';
+import { summaryLayoutsOf, summaryTexts } from './summaryTable.js';
 
 function copyBySelection(text) {
     const field = document.createElement('textarea');
@@ -59,7 +59,7 @@ export async function copySummary() {
     if (!snapshot) {
         return false;
     }
-    const copied = await copyText(summaryText(summaryLayoutOf(snapshot)));
+    const copied = await copyText(summaryTexts(summaryLayoutsOf(snapshot)));
     showCopyNotice(copied);
     return copied;
 }

@@ -8,16 +8,19 @@
 
 import { CLINICAL_THRESHOLDS, MODES } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
+import { referenceFormName } from '../case/referenceCase.js';
 import { t } from '../i18n.js';
 import { element } from './dom.js';
+import { bandTimeColumns, bandTimeHeader, figureOfBandTimes, noteFallAfterEnd } from './summaryBandTimes.js';
 
 export const SUMMARY_TABLE_ID = 'caseSummary';
+export const BAND_TIMES_TABLE_ID = 'caseBandTimes';
 
 // Decimals shown (and copied) for each metric.
-const DECIMALS = { peak: 0, peakTime: 1, last: 0, auc: 1, band: 1, doseMg: 1, doseMgKg: 2 };
+const DECIMALS = { peak: 0, peakTime: 1, last: 0, auc: 1, fallsBelow: 1, band: 1, doseMg: 1, doseMgKg: 2 };
 
 function decimalsOf(metric) {
-    return metric.startsWith('band-') ? DECIMALS.band : DECIMALS[metric];
+    return /^(band|enter|leave)-/.test(metric) ? DECIMALS.band : DECIMALS[metric];
 }
 
 // A figure rounded for reading, with a decimal point whatever the language,
@@ -48,11 +51,15 @@ function metricsOf(mode) {
 }
 
 function figureOf(row, metric) {
+    const bandTime = figureOfBandTimes(row, metric);
+    if (bandTime !== undefined) {
+        return bandTime;
+    }
     return metric.startsWith('band-') ? row.bands[metric.slice(5)] : row[metric];
 }
 
-function headerText(column) {
-    return column.band ? t('summary.col_band', { band: t(`zones.${column.band}`) }) : t(column.header);
+function headerText(column, level) {
+    return bandTimeHeader(column, level) ?? (column.band ? t('summary.col_band', { band: t(`zones.${column.band}`) }) : t(column.header));
 }
 
 function percentOf(current, reference) {
@@ -61,16 +68,15 @@ function percentOf(current, reference) {
         : null;
 }
 
-/**
- * The table as plain data: { headers, rows, doseHeaders, doseRows }, each
- * row { model, scenario, label, cells: [{ metric, value, text, percent? }] }.
- * `current` and `reference` are summaries (summarizeCase), the reference's
- * absent when there is none.
- */
-export function summaryLayout(current, reference, mode) {
-    const columns = metricsOf(mode);
+// The header and a row per ticked model and case for `columns`: the figures
+// of the case, and with a reference its figures and the differences.
+function modelRowsLayout(columns, current, reference, referenceForm) {
     const withReference = Boolean(reference);
-    const headers = [t('summary.col_model'), ...(withReference ? [t('summary.col_case')] : []), ...columns.map(headerText)];
+    const headers = [
+        t('summary.col_model'),
+        ...(withReference ? [t('summary.col_case')] : []),
+        ...columns.map((column) => headerText(column, current.level)),
+    ];
     const rows = [];
     const scenarioRow = (model, scenario, source) => ({
         model: model.key,
@@ -104,9 +110,39 @@ export function summaryLayout(current, reference, mode) {
         rows.push(scenarioRow(model, 'current', now));
         if (withReference) {
             const before = reference.models.find((row) => row.key === entry.key);
-            rows.push(scenarioRow(model, 'reference', before), differenceRow(model, now, before));
+            const pinned = scenarioRow(model, 'reference', before);
+            if (referenceForm) {
+                pinned.scenarioLabel = t('comparison.reference_form', { form: referenceForm });
+            }
+            rows.push(pinned, differenceRow(model, now, before));
         }
     }
+    return { withReference, headers, rows };
+}
+
+/**
+ * When each model enters and leaves each band and falls below the level, as
+ * a table of the same shape (summaryLayout) with no dose part, and the
+ * level and the bands it times.
+ */
+export function bandTimesLayout(current, reference, mode, referenceForm) {
+    const zones = zonesOf(mode);
+    const layout = modelRowsLayout(bandTimeColumns(zones), current, reference, referenceForm);
+    const ends = { current: current.end, reference: reference ? reference.end : undefined };
+    for (const row of layout.rows) {
+        noteFallAfterEnd(row, ends[row.scenario]);
+    }
+    return { ...layout, doseHeaders: [], doseRows: [], level: current.level, zones };
+}
+
+/**
+ * The table as plain data: { headers, rows, doseHeaders, doseRows }, each
+ * row { model, scenario, label, cells: [{ metric, value, text, percent? }] }.
+ * `current` and `reference` are summaries (summarizeCase), the reference's
+ * absent when there is none.
+ */
+export function summaryLayout(current, reference, mode, referenceForm) {
+    const { withReference, headers, rows } = modelRowsLayout(metricsOf(mode), current, reference, referenceForm);
     const doseColumns = ['doseMg', 'doseMgKg'];
     const doseHeaders = ['', ...(withReference ? [t('summary.col_case')] : []), t('summary.col_dose_mg'), t('summary.col_dose_mgkg')];
     const doseRow = (scenario, source) => ({
@@ -117,7 +153,11 @@ export function summaryLayout(current, reference, mode) {
     });
     const doseRows = [doseRow('current', current)];
     if (withReference) {
-        doseRows.push(doseRow('reference', reference));
+        const pinned = doseRow('reference', reference);
+        if (referenceForm) {
+            pinned.scenarioLabel = t('comparison.reference_form', { form: referenceForm });
+        }
+        doseRows.push(pinned);
         doseRows.push({
             model: 'case',
             scenario: 'difference',
@@ -137,8 +177,9 @@ export function summaryLayout(current, reference, mode) {
 
 // ---------------------------------------------------------------- the page
 
-function scenarioText(scenario) {
-    return t(`summary.${scenario}`);
+// A reference's rows say which drug form it was pinned in.
+function scenarioText(scenario, row = {}) {
+    return row.scenarioLabel || t(`summary.${scenario}`);
 }
 
 function appendRow(body, row, withReference, spanAfter = 0) {
@@ -148,7 +189,7 @@ function appendRow(body, row, withReference, spanAfter = 0) {
     label.scope = 'row';
     tr.appendChild(label);
     if (withReference) {
-        tr.appendChild(element('td', 'summary-scenario', scenarioText(row.scenario)));
+        tr.appendChild(element('td', 'summary-scenario', scenarioText(row.scenario, row)));
     }
     for (const cell of row.cells) {
         const td = element('td', '', cell.text);
@@ -160,6 +201,9 @@ function appendRow(body, row, withReference, spanAfter = 0) {
         }
         if (typeof cell.percent === 'number') {
             td.dataset.percent = String(cell.percent);
+        }
+        if (cell.note) {
+            td.title = cell.note;
         }
         tr.appendChild(td);
     }
@@ -176,7 +220,7 @@ function appendRow(body, row, withReference, spanAfter = 0) {
 // does, so a keystroke does not rebuild the table's cells (and their style
 // and layout) for a few new numbers.
 function shapeOf(layout) {
-    const rowShape = (row) => `${row.model}/${row.scenario}/${row.label}:${row.cells.map((cell) => cell.metric).join(',')}`;
+    const rowShape = (row) => `${row.model}/${row.scenario}/${row.label}/${row.scenarioLabel || ''}:${row.cells.map((cell) => cell.metric).join(',')}`;
     return [layout.headers.join('\t'), ...layout.rows.map(rowShape), layout.doseHeaders.join('\t'), ...layout.doseRows.map(rowShape)].join('\n');
 }
 
@@ -204,6 +248,9 @@ function rewriteFigures(table, layout) {
             }
             setData(cell, 'value', figure.value);
             setData(cell, 'percent', figure.percent);
+            if (cell.title !== (figure.note || '')) {
+                cell.title = figure.note || '';
+            }
         }
     }
 }
@@ -216,6 +263,7 @@ export function fillSummaryTable(table, layout) {
         return;
     }
     shapes.set(table, shape);
+    table.classList.toggle('summary-with-reference', layout.withReference);
     const head = element('thead');
     const headRow = element('tr');
     for (const text of layout.headers) {
@@ -227,6 +275,10 @@ export function fillSummaryTable(table, layout) {
     const body = element('tbody');
     for (const row of layout.rows) {
         appendRow(body, row, layout.withReference);
+    }
+    if (layout.doseHeaders.length === 0) {
+        table.replaceChildren(head, body);
+        return;
     }
     const dose = element('tbody', 'summary-dose');
     const doseHead = element('tr');
@@ -256,7 +308,7 @@ export function fillSummaryTable(table, layout) {
 export function summaryText(layout) {
     const lines = [layout.headers.join('\t')];
     const rowLines = (row) => {
-        const lead = [row.label, ...(layout.withReference ? [scenarioText(row.scenario)] : [])];
+        const lead = [row.label, ...(layout.withReference ? [scenarioText(row.scenario, row)] : [])];
         if (row.scenario !== 'difference') {
             return [[...lead, ...row.cells.map((cell) => cell.text)].join('\t')];
         }
@@ -267,9 +319,11 @@ export function summaryText(layout) {
     for (const row of layout.rows) {
         lines.push(...rowLines(row));
     }
-    lines.push('', layout.doseHeaders.join('\t'));
-    for (const row of layout.doseRows) {
-        lines.push(...rowLines(row));
+    if (layout.doseHeaders.length > 0) {
+        lines.push('', layout.doseHeaders.join('\t'));
+        for (const row of layout.doseRows) {
+            lines.push(...rowLines(row));
+        }
     }
     return `${lines.join('\n')}\n`;
 }
@@ -279,7 +333,26 @@ export function summaryText(layout) {
  * one layout the table, the copy and the printed report show.
  */
 export function summaryLayoutOf(snapshot) {
-    return summaryLayout(snapshot.summary, snapshot.reference ? snapshot.reference.summary : null, snapshot.mode);
+    return summaryLayoutsOf(snapshot).summary;
+}
+
+/**
+ * Both tables of a snapshot's summary, from its one reckoning of the curves:
+ * { summary (summaryLayout), bandTimes (bandTimesLayout) }.
+ */
+export function summaryLayoutsOf(snapshot) {
+    const summary = snapshot.summary;
+    const referenceSummary = snapshot.reference ? snapshot.reference.summary : null;
+    const form = referenceFormName(snapshot.reference);
+    return {
+        summary: summaryLayout(summary, referenceSummary, snapshot.mode, form),
+        bandTimes: bandTimesLayout(summary, referenceSummary, snapshot.mode, form),
+    };
+}
+
+/** Both tables as the copied text: the summary, then the band times. */
+export function summaryTexts(layouts) {
+    return `${summaryText(layouts.summary)}\n${summaryText(layouts.bandTimes)}`;
 }
 
 /**
@@ -291,6 +364,11 @@ export function showCaseSummary(snapshot) {
     if (!table) {
         return;
     }
-    fillSummaryTable(table, summaryLayoutOf(snapshot));
+    const layouts = summaryLayoutsOf(snapshot);
+    fillSummaryTable(table, layouts.summary);
+    const bandTimes = document.getElementById(BAND_TIMES_TABLE_ID);
+    if (bandTimes) {
+        fillSummaryTable(bandTimes, layouts.bandTimes);
+    }
     document.getElementById('summaryCopyNotice')?.classList.add('hidden');
 }
