@@ -129,7 +129,7 @@ describe('point markers', () => {
             await page.waitForFunction(() => Chart.getChart('pkChart').tooltip.getActiveElements().length > 0);
             const active = await page.evaluate(() => Chart.getChart('pkChart').tooltip.getActiveElements().map((e) => [e.datasetIndex, e.index]));
             assert.deepEqual(active, [[0, 8]]);
-            assert.match(await page.evaluate(() => Chart.getChart('pkChart').tooltip.body.map((b) => b.lines.join(' ')).join()), /^Domino \(1982\): \d+/);
+            assert.match(await page.evaluate(() => Chart.getChart('pkChart').tooltip.body.map((b) => b.lines.join(' ')).join()), /^Domino \(1982\)\s*: \d+ ng\/mL/);
             await settled(page);
             // The library draws the point under the pointer itself, at its
             // hover radius, where the plug-in drew the plain marker.
