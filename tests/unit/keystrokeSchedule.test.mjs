@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, mock, test } from 'node:test';
 
-import { TYPING_PAUSE_MS, createKeystrokeSchedule } from '../../frontend/js/workspace/keystrokeSchedule.js';
+import { FRAME_BUDGET_MS, TYPING_PAUSE_MS, createKeystrokeSchedule } from '../../frontend/js/workspace/keystrokeSchedule.js';
 
 let frames = [];
 
@@ -104,5 +104,77 @@ describe('keystroke schedule', () => {
         assert.equal(runs, 2);
         mock.timers.tick(TYPING_PAUSE_MS);
         assert.equal(runs, 3);
+    });
+
+    // A clock the test moves: the run, the idle wait before the next frame
+    // and that frame's rendering each take what the test says.
+    function clockedRun(clock, runMs) {
+        mock.method(performance, 'now', () => clock.now);
+        return () => {
+            clock.now += runMs;
+            return true;
+        };
+    }
+
+    async function showFrame(clock, { idleMs, renderMs }) {
+        clock.now += idleMs;
+        runFrame();
+        clock.now += renderMs;
+        await afterMessages();
+    }
+
+    test('a cheap redraw run from the pause counts its own time and its frame, not the wait for the frame', async () => {
+        const clock = { now: 1000 };
+        let runs = 0;
+        const run = clockedRun(clock, 12);
+        const schedule = createKeystrokeSchedule(() => {
+            runs += 1;
+            return run();
+        });
+        schedule.request();
+        mock.timers.tick(TYPING_PAUSE_MS);
+        assert.equal(runs, 1);
+        // 12 ms of run and 8 of rendering, after 30 ms doing nothing.
+        await showFrame(clock, { idleMs: 30, renderMs: 8 });
+
+        schedule.request();
+        assert.equal(frames.length, 1, 'the next keystroke is drawn at the next frame');
+        runFrame();
+        assert.equal(runs, 2);
+    });
+
+    test('a redraw whose run and frame together exceed the budget keeps keys waiting for the pause', async () => {
+        const clock = { now: 1000 };
+        let runs = 0;
+        const run = clockedRun(clock, 12);
+        const schedule = createKeystrokeSchedule(() => {
+            runs += 1;
+            return run();
+        });
+        schedule.request();
+        mock.timers.tick(TYPING_PAUSE_MS);
+        await showFrame(clock, { idleMs: 0, renderMs: FRAME_BUDGET_MS - 12 + 1 });
+
+        schedule.request();
+        runFrame();
+        assert.equal(runs, 1);
+        mock.timers.tick(TYPING_PAUSE_MS);
+        assert.equal(runs, 2);
+
+        // Run in a frame, the cost is the run and the rest of that frame.
+        schedule.request();
+        mock.timers.tick(TYPING_PAUSE_MS);
+        await showFrame(clock, { idleMs: 0, renderMs: 5 });
+        schedule.request();
+        runFrame();
+        assert.equal(runs, 4, 'cheap again: drawn at the next frame');
+        clock.now += FRAME_BUDGET_MS;
+        await afterMessages();
+        schedule.request();
+        runFrame();
+        mock.timers.tick(TYPING_PAUSE_MS - 1);
+        assert.equal(runs, 4, 'the frame that ran it took too long: back to the pause');
+        mock.timers.tick(1);
+        assert.equal(runs, 5);
     });
 });

@@ -36,7 +36,7 @@ const hasFrames = () => typeof requestAnimationFrame === 'function';
 export function createKeystrokeSchedule(run) {
     let pending = null;
     // How long the last keystroke recompute that redrew the chart kept the
-    // page, from its start to the end of the frame that showed it.
+    // page busy, its own run and the frame that showed it.
     let lastCostMs = Infinity;
 
     function cancel() {
@@ -50,15 +50,21 @@ export function createKeystrokeSchedule(run) {
         pending = null;
     }
 
-    function measureFrom(started, inFrame) {
+    // What the page spent on it: the run itself, then the rendering of the
+    // frame that shows it, from that frame's callback to a message posted in
+    // it. A run from the pause timer waits idle for the next frame; that wait
+    // costs the page nothing and is not counted, or a cheap view would read
+    // as up to a frame dearer and never be drawn at the next frame.
+    function measure(runMs, inFrame) {
         if (!hasFrames() || typeof MessageChannel !== 'function') {
             return;
         }
         // A message posted during a frame arrives once that frame is drawn.
         const afterDrawn = () => {
+            const frameStarted = performance.now();
             const channel = new MessageChannel();
             channel.port1.onmessage = () => {
-                lastCostMs = performance.now() - started;
+                lastCostMs = runMs + (performance.now() - frameStarted);
                 channel.port1.close();
             };
             channel.port2.postMessage(null);
@@ -78,7 +84,7 @@ export function createKeystrokeSchedule(run) {
         const started = performance.now();
         const redrew = run();
         if (measured && redrew) {
-            measureFrom(started, inFrame);
+            measure(performance.now() - started, inFrame);
         }
     }
 
