@@ -21,6 +21,27 @@ const BOLUS_COLOR = '#fe9a00';
 const UNIT_NAMES = SHORT_UNIT_NAMES;
 
 /**
+ * The strip's highest rate as written beside it, within `room` pixels as
+ * `measure(text)` gives them: as entered when it fits, otherwise to fewer
+ * significant digits and marked "≈". A planned rate carries every digit the
+ * pump's step gives (0.5428571428571428), and cut off at the canvas's edge
+ * it read as another figure.
+ */
+export function fittedRateText(rate, measure, room) {
+    const exact = formatNumber(rate);
+    if (measure(exact) <= room) {
+        return exact;
+    }
+    for (let digits = 6; digits > 1; digits--) {
+        const text = `≈${formatNumber(Number(rate.toPrecision(digits)))}`;
+        if (measure(text) <= room) {
+            return text;
+        }
+    }
+    return `≈${formatNumber(Number(rate.toPrecision(1)))}`;
+}
+
+/**
  * Draws `timeline` (events: time, bolusMg, infusionRate) on `context`, whose
  * units are CSS pixels, over `width` × `height`. `xOf(index)` places a point;
  * `left` and `right` bound the plotting area; `colors` has text and grid.
@@ -103,7 +124,7 @@ export function drawSchedule(context, { width, height, left, right, xOf, timelin
     // labels are beside it.
     if (highest > 0) {
         context.textAlign = 'right';
-        context.fillText(formatNumber(highest), left - 4, top);
+        context.fillText(fittedRateText(highest, (text) => context.measureText(text).width, left - 6), left - 4, top);
         context.fillText(UNIT_NAMES[unit] || UNIT_NAMES[INFUSION_UNITS.MG_KG_H], left - 4, top + 12);
     }
 }
