@@ -128,7 +128,7 @@ const VIEWS = [
     { show: (shown) => showWeightFallback(shown.record.weightText) },
     { show: (shown) => showTargets(pkChart, shown.targets, shown.entered) },
     chartView,
-    { show: (shown) => updateTimelineGridStyles(shown.entered) },
+    { show: (shown, { keystrokes }) => updateTimelineGridStyles(shown.entered, { keystrokes }) },
     { show: (shown) => showDoseMarks(gridFields(), shown.entered, shown.marks) },
     { show: (shown) => renderDataTable(shown.data, shown.syringe) },
     { show: (shown) => showRateTips(gridFields().perfRate, shown) },

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startSuite } from './harness.mjs';
-import { bolusField, chartState, gridState, rateField, seriesAt, textOf, typeInto, withWorkspace } from './workspace.mjs';
+import { bolusField, chartState, gridState, rateField, seriesAt, setResolution, textOf, typeInto, withWorkspace } from './workspace.mjs';
 
 let suite;
 before(async () => {
@@ -313,6 +313,45 @@ describe('timeline resolution', () => {
             assert.equal(grid[500].head, '500 min');
             assert.equal(grid[500].rate, '1');
             assert.equal(await textOf(page, '#totalTimespanDisplay'), 'Durée totale : 500 min');
+        });
+    });
+});
+
+describe('columns out of view after keystrokes', () => {
+    // At 501 points a new rate changes the text of every later column; the
+    // columns out of view may get theirs a moment later, but never later
+    // than the user can see them.
+    test('a column scrolled into view right after a key already shows the new carried rate', async () => {
+        await withWorkspace(suite, async (page) => {
+            await setResolution(page, 1, 500);
+            await typeInto(page, rateField(10), '1');
+            assert.equal((await gridState(page))[480].rate, '1');
+            // What the far field holds when the scroll reaches the page, and in
+            // the frame drawn after it.
+            await page.evaluate(() => {
+                const grid = document.getElementById('timelineGrid');
+                const far = grid.querySelector('[data-field="perfRate"][data-idx="480"]');
+                window.__seen = [];
+                grid.addEventListener('scroll', () => {
+                    window.__seen.push({ at: 'scroll', value: far.value });
+                    requestAnimationFrame(() => window.__seen.push({ at: 'frame', value: far.value }));
+                });
+            });
+            const box = await page.locator('#timelineGrid').boundingBox();
+            await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+            await page.locator(rateField(10)).press('Control+A');
+            await page.locator(rateField(10)).press('3');
+            // The chart and the columns in view have followed the key.
+            await page.mainFrame().waitForFunction(() => !document.querySelector('main[aria-busy="true"]'), undefined, { polling: 'raf' });
+            const gridBusy = () => document.getElementById('timelineGrid').getAttribute('aria-busy') === 'true';
+            assert.equal(await page.mainFrame().evaluate(gridBusy), true, 'the scroll comes before the grid has written every column');
+            await page.mouse.wheel(40000, 0);
+            const seen = await page.mainFrame().waitForFunction(() => window.__seen.find((s) => s.at === 'frame') && window.__seen);
+            assert.ok(
+                (await seen.jsonValue()).every((s) => s.value === '3'),
+                JSON.stringify(await seen.jsonValue()),
+            );
+            assert.ok((await gridState(page)).slice(11).every((c) => c.rate === '3' && !c.explicit));
         });
     });
 });

@@ -2,9 +2,10 @@
 // started and when it is idle, the selectors of its grid, and case files as
 // the page reads them. A change to any of these is made here once.
 
-// While keys wait for their views, <main> is aria-busy: the workspace is idle
-// once it is not.
-export const BUSY_SELECTOR = 'main[aria-busy="true"]';
+// While keys wait for their views, <main> is aria-busy, and so is the grid
+// while its columns out of view wait for their text: the workspace is idle
+// once neither is.
+export const BUSY_SELECTOR = 'main[aria-busy="true"], #timelineGrid[aria-busy="true"]';
 export const IDLE_EXPRESSION = `!document.querySelector('${BUSY_SELECTOR}')`;
 
 // The first simulation is on screen once the control table has rows.

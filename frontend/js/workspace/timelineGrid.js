@@ -7,6 +7,7 @@ import { formatNumber, processTimelineEvents, readDecimalText } from '../pkCore.
 import { t } from '../i18n.js';
 import { nameGridFields, wireGridKeys } from './gridKeys.js';
 import { MAX_FIELD_CHARACTERS } from './textLimits.js';
+import { columnsInView } from './gridColumnsInView.js';
 
 // The rows the grid last showed and its fields by row index, kept from the
 // last build so a recompute does not have to query a thousand elements again,
@@ -22,6 +23,8 @@ const grid = {
     bolusTexts: [],
     rateTexts: [],
     rateExplicit: [],
+    restPending: false,
+    restTimer: 0,
 };
 
 function gridContainer() {
@@ -87,6 +90,7 @@ export function renderTimelineGrid(rows) {
     grid.bolusTexts = grid.bolusFields.map(() => '');
     grid.rateTexts = grid.rateFields.map(() => '');
     grid.rateExplicit = grid.rateFields.map(() => false);
+    restOfGridWritten(container);
     updateTimelineGridStyles();
 }
 
@@ -123,6 +127,7 @@ export function clearTimelineGrid() {
     }
     grid.bolusTexts.fill('');
     grid.rateTexts.fill('');
+    restOfGridWritten(container);
 }
 
 function entryText(value) {
@@ -131,19 +136,37 @@ function entryText(value) {
 
 // Every field but the focused one gets its text from the rows, and every rate
 // field the look of its row; what already shows is left alone, which keeps a
-// keystroke cheap at 501 columns without changing what the user sees.
-export function updateTimelineGridStyles(rows = grid.rows) {
-    if (!gridContainer()) {
+// keystroke cheap at 501 columns without changing what the user sees. After
+// a keystroke only the columns in view and a view's width around them get
+// their new text at once: a new rate changes the text of every column that
+// carries it, and at 501 columns writing hundreds of fields out of view cost
+// most of the frame that shows the key. The rest follow once the keys pause,
+// or at once when the grid scrolls, takes the focus, changes size or is
+// printed; until then the grid is aria-busy.
+const REST_OF_GRID_DELAY_MS = 150;
+
+export function updateTimelineGridStyles(rows = grid.rows, { keystrokes = false } = {}) {
+    const container = gridContainer();
+    if (!container) {
         return;
     }
     grid.rows = rows;
+    const count = Math.min(rows.length, grid.rateFields.length);
+    const range = keystrokes ? columnsInView(container, count) : { first: 0, last: count - 1 };
+    writeGridFields(rows, range);
+    if (range.first > 0 || range.last < count - 1) {
+        awaitRestOfGrid(container);
+    } else {
+        restOfGridWritten(container);
+    }
+}
+
+function writeGridFields(rows, { first, last }) {
     const events = processTimelineEvents(rows);
     const focused = document.activeElement;
     const count = Math.min(events.length, grid.rateFields.length);
     for (let i = 0; i < count; i++) {
         const event = events[i];
-        const row = rows[i];
-
         const rateField = grid.rateFields[i];
         if (grid.rateExplicit[i] !== event.isExplicit) {
             // Classes one by one: the dose marks share the class list.
@@ -151,6 +174,10 @@ export function updateTimelineGridStyles(rows = grid.rows) {
             rateField.classList.toggle('is-carried', !event.isExplicit);
             grid.rateExplicit[i] = event.isExplicit;
         }
+        if (i < first || i > last) {
+            continue;
+        }
+        const row = rows[i];
         if (rateField !== focused) {
             let rateText = '';
             if (event.isExplicit) {
@@ -173,6 +200,33 @@ export function updateTimelineGridStyles(rows = grid.rows) {
             }
         }
     }
+}
+
+function awaitRestOfGrid(container) {
+    clearTimeout(grid.restTimer);
+    grid.restTimer = setTimeout(writeRestOfGrid, REST_OF_GRID_DELAY_MS);
+    if (!grid.restPending) {
+        grid.restPending = true;
+        container.setAttribute('aria-busy', 'true');
+    }
+}
+
+function restOfGridWritten(container) {
+    clearTimeout(grid.restTimer);
+    if (grid.restPending) {
+        grid.restPending = false;
+        container.removeAttribute('aria-busy');
+    }
+}
+
+/** Writes every field still waiting for its text after keystrokes. */
+export function writeRestOfGrid() {
+    const container = gridContainer();
+    if (!container || !grid.restPending) {
+        return;
+    }
+    writeGridFields(grid.rows, { first: 0, last: grid.rateFields.length - 1 });
+    restOfGridWritten(container);
 }
 
 // Unreadable or empty rate text means "no entry here" (the previous rate
@@ -290,6 +344,11 @@ export function wireTimelineGrid({ setEntry, onTyped, onPasted }) {
     container.addEventListener('pointerdown', notePointerDown);
     container.addEventListener('focusin', selectFieldText);
     container.addEventListener('mouseup', keepSelectionAfterClick);
+    // Before the fields out of view can be seen or reached.
+    container.addEventListener('scroll', writeRestOfGrid, { passive: true });
+    container.addEventListener('focusin', writeRestOfGrid);
+    window.addEventListener('resize', writeRestOfGrid);
+    window.addEventListener('beforeprint', writeRestOfGrid);
     container.addEventListener('input', forgetPointerFocusOnTyping);
     wireGridKeys(container, (start, kind, texts) => {
         if (pasteColumn(start, kind, texts)) {
