@@ -5,7 +5,6 @@
 import { CLINICAL_THRESHOLDS, formatNumber } from '../pkCore.js';
 import { MODEL_LIST } from '../engine/models.js';
 import {
-    adjustChartYScale,
     reuseLabelMeasurements,
     shareAnimationSettings,
     updateChartAnnotations,
@@ -191,10 +190,9 @@ export function showCurves(chart, results, mode, { keystrokes, extra = [], scale
     if (keystrokes && sameCurves(chart.data.datasets, datasets)) {
         return false;
     }
-    chart.data.datasets = datasets;
-    adjustChartYScale(chart, mode, datasets);
+    chart.data.datasets = keystrokes ? updatedInPlace(chart, datasets) : datasets;
     const bolusAt = results.timeline.map((event) => event.bolusMg > 0);
-    applyChartScale(chart, { scale, mode, bolusAt, color: readPaletteRole('chart-text') });
+    applyChartScale(chart, { scale, mode, bolusAt, color: chart.options.scales.y.title.color });
     if (keystrokes) {
         // A motion still under way would carry on towards the old curves.
         chart.stop();
@@ -204,6 +202,27 @@ export function showCurves(chart, results, mode, { keystrokes, extra = [], scale
     const moving = typeof Chart !== 'undefined' && Chart.animator && Chart.animator.running(chart);
     chart.update(moving ? CONTINUED_UPDATE : undefined);
     return true;
+}
+
+// A keystroke's curves go into the datasets already drawn where the same
+// curve is there: the library keeps their points instead of building every
+// point again. Like new datasets, they are all shown, a curve hidden from
+// the legend too.
+function updatedInPlace(chart, next) {
+    const shown = chart.data.datasets;
+    return next.map((dataset, i) => {
+        const before = shown[i];
+        if (!before || before.label !== dataset.label) {
+            return dataset;
+        }
+        for (const key of Object.keys(before)) {
+            if (!(key in dataset)) {
+                delete before[key];
+            }
+        }
+        chart.setDatasetVisibility(i, true);
+        return Object.assign(before, dataset);
+    });
 }
 
 /**
