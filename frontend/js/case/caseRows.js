@@ -2,7 +2,17 @@
 // per point ({ time, bolusMg, perfRate }), and back to the record's entries,
 // which list only what was entered at a point (a bolus other than 0, an
 // explicit rate).
-import { hasRateEntry } from '../pkCore.js';
+import { INFUSION_UNITS, hasRateEntry, readDecimalText, weightOrDefault } from '../pkCore.js';
+
+/** The weight a case simulates with: empty, unreadable or 0 counts as 70 kg. */
+export function weightOfCase(record) {
+    return weightOrDefault(readDecimalText(record.weightText));
+}
+
+/** The unit a case's rates are in: mg/kg/h when none was chosen. */
+export function unitOfCase(record) {
+    return record.infusionUnit || INFUSION_UNITS.MG_KG_H;
+}
 
 /** The rows of a case record: one per point, with what was entered there. */
 export function rowsOfCase(record) {

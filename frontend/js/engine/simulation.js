@@ -1,23 +1,15 @@
 // The simulation of a case: a pure function of its record. Everything the
 // views show of a case follows from the snapshot it gives, so a view never
 // reads the case from the page, nor another view's state.
-import { INFUSION_UNITS, processTimelineEvents, readDecimalText, weightOrDefault } from '../pkCore.js';
+import { processTimelineEvents } from '../pkCore.js';
 import { MODEL_LIST } from './models.js';
 import { simulateSchedule } from './doseLimits.js';
 import { summarizeCase } from './caseSummary.js';
-import { runReference } from './referenceRun.js';
-import { entriesOfRows, rowsOfCase } from '../case/caseRows.js';
+import { referenceRunFor } from './referenceRun.js';
+import { entriesOfRows, rowsOfCase, unitOfCase, weightOfCase } from '../case/caseRows.js';
 import { syringeFigures } from './syringe.js';
 
-/** The weight a case simulates with: empty, unreadable or 0 counts as 70 kg. */
-export function weightOfCase(record) {
-    return weightOrDefault(readDecimalText(record.weightText));
-}
-
-/** The unit a case's rates are in: mg/kg/h when none was chosen. */
-export function unitOfCase(record) {
-    return record.infusionUnit || INFUSION_UNITS.MG_KG_H;
-}
+export { unitOfCase, weightOfCase };
 
 // A model not named in the record was never unticked: it is simulated.
 function isTicked(record, field) {
@@ -65,7 +57,7 @@ export function simulate(record, reference = null) {
         data,
         models,
         summary,
-        reference: reference ? runReference(reference, { models, times, mode: record.mode, level }) : null,
+        reference: reference ? referenceRunFor(reference, { models, times, mode: record.mode, level }) : null,
         // Each point's bolus in mL and rate in mL/h, null without a syringe.
         syringe: syringeFigures(record.syringe, data.timeline, infusionUnit, weightKg),
         startClock: typeof record.startClock === 'string' ? record.startClock : null,
