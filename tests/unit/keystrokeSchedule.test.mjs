@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, mock, test } from 'node:test';
 
-import { FRAME_BUDGET_MS, TYPING_PAUSE_MS, createKeystrokeSchedule } from '../../frontend/js/workspace/keystrokeSchedule.js';
+import { FRAME_BUDGET_MS, KEY_GAP_SHARE, TYPING_PAUSE_MS, createKeystrokeSchedule } from '../../frontend/js/workspace/keystrokeSchedule.js';
 
 let frames = [];
 
@@ -165,6 +165,7 @@ describe('keystroke schedule', () => {
         schedule.request();
         mock.timers.tick(TYPING_PAUSE_MS);
         await showFrame(clock, { idleMs: 0, renderMs: 5 });
+        clock.now += 60; // the next key
         schedule.request();
         runFrame();
         assert.equal(runs, 4, 'cheap again: drawn at the next frame');
@@ -176,5 +177,36 @@ describe('keystroke schedule', () => {
         assert.equal(runs, 4, 'the frame that ran it took too long: back to the pause');
         mock.timers.tick(1);
         assert.equal(runs, 5);
+    });
+
+    test('keys coming faster than the page can show each leave the views to the pause', async () => {
+        const clock = { now: 1000 };
+        let runs = 0;
+        const run = clockedRun(clock, 12);
+        const schedule = createKeystrokeSchedule(() => {
+            runs += 1;
+            return run();
+        });
+        schedule.request();
+        mock.timers.tick(TYPING_PAUSE_MS);
+        // 12 ms of run and 18 of rendering: 30 ms, within the budget.
+        await showFrame(clock, { idleMs: 0, renderMs: 18 });
+        const costMs = 30;
+        assert.ok(costMs <= FRAME_BUDGET_MS);
+
+        // A key 60 ms after the last: drawn at the next frame.
+        clock.now += 60;
+        schedule.request();
+        assert.equal(frames.length, 1);
+        await showFrame(clock, { idleMs: 0, renderMs: 18 });
+        assert.equal(runs, 2);
+
+        // The next key sooner than the cost allows: the views wait for the pause.
+        clock.now += Math.floor(costMs / KEY_GAP_SHARE) - 31;
+        schedule.request();
+        runFrame();
+        assert.equal(runs, 2);
+        mock.timers.tick(TYPING_PAUSE_MS);
+        assert.equal(runs, 3);
     });
 });

@@ -6,8 +6,11 @@
 // only changes the rows and asks for a recompute, and the recompute runs
 // once for however many keys arrived:
 // - at the next frame, while showing a recompute costs the page well under
-//   the time between two keys of a quick typist (60 ms), with room left for
-//   whatever else the machine is busy with;
+//   the time between two keys: at most 40 ms, and two thirds of the time
+//   since the key before, which leaves the page a third of the gap to take
+//   the key itself and whatever else the machine is busy with (at 60 ms a
+//   key, one core busy and 501 points, every key was still taken before the
+//   next, the longest wait 45 ms);
 // - otherwise once keys and clicks pause, so that no long frame runs while keys are
 //   still coming (on a machine drawing without a GPU, a frame of the 501-point
 //   chart was measured at 90 to 160 ms). A pause is longer than the gap
@@ -19,7 +22,8 @@
 // name) says nothing of what a redraw costs. A page that gets no frames
 // (hidden) still recomputes, by a timer.
 
-export const FRAME_BUDGET_MS = 25;
+export const FRAME_BUDGET_MS = 40;
+export const KEY_GAP_SHARE = 2 / 3;
 export const TYPING_PAUSE_MS = 400;
 const HIDDEN_PAGE_MAX_MS = 250;
 
@@ -38,6 +42,8 @@ export function createKeystrokeSchedule(run) {
     // How long the last keystroke recompute that redrew the chart kept the
     // page busy, its own run and the frame that showed it.
     let lastCostMs = Infinity;
+    // When the last keystroke asked for a recompute.
+    let lastKeyAt = -Infinity;
 
     function cancel() {
         if (!pending) {
@@ -89,7 +95,10 @@ export function createKeystrokeSchedule(run) {
     }
 
     function request() {
-        if (hasFrames() && lastCostMs <= FRAME_BUDGET_MS) {
+        const now = performance.now();
+        const gapMs = now - lastKeyAt;
+        lastKeyAt = now;
+        if (hasFrames() && lastCostMs <= FRAME_BUDGET_MS && (lastCostMs <= gapMs * KEY_GAP_SHARE || (pending && !pending.waitsForPause))) {
             if (!pending) {
                 pending = {
                     frame: requestAnimationFrame(() => runNow(true)),
