@@ -160,6 +160,18 @@ describe('the snapshot\'s summary and reference', () => {
         assert.equal(simulate(current).reference, null);
     });
 
+    test("a keystroke in the case leaves the reference's run as it was; other times give it at those times", () => {
+        const first = simulate(current, pinned);
+        const typed = simulate({ ...current, entries: [...current.entries, { point: 40, bolusMg: 10 }] }, pinned);
+        assert.deepEqual(typed.reference, first.reference);
+        const shorter = simulate({ ...current, count: 20 }, pinned);
+        assert.deepEqual(shorter.reference.curves.map((curve) => curve.values.length), [21, 21, 21]);
+        shorter.reference.curves[0].values.forEach((value, i) => assert.equal(value, first.reference.curves[0].values[i]));
+        const other = simulate(current, { ...pinned, weightText: '90' });
+        const expected = cpAt(MODELS[FIELDS.domino], referenceDoses(pinned, 90, 'mcg_kg_min'), 90, 30);
+        assert.ok(Math.abs(other.reference.curves[0].values[6] - expected) < 1e-6 * expected, 'a new reference record is run again');
+    });
+
     test('neither record changes, and the same records give the same snapshot', () => {
         const before = [structuredClone(current), structuredClone(pinned)];
         const first = simulate(current, pinned);
