@@ -425,8 +425,12 @@ function wireRemainingControls() {
 }
 
 async function startApp() {
-    applyTheme(getStoredTheme());
-    await initI18n();
+    try {
+        applyTheme(getStoredTheme());
+        await initI18n();
+    } finally {
+        document.documentElement.removeAttribute('data-starting');
+    }
     // From here on nothing waits: no user event is handled before the chart
     // exists and the first simulation has run.
     showVersion();
