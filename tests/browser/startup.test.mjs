@@ -145,6 +145,40 @@ describe('first start language', () => {
         });
     }
 
+    test('an English start never shows the page in French, and shows it on the theme background meanwhile', async () => {
+        const context = await suite.browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
+        try {
+            // Each frame drawn from the first on: what the weight's caption reads
+            // and the page's background, as far as the page is drawn at all.
+            await context.addInitScript(() => {
+                window.__frames = [];
+                const look = () => {
+                    const body = document.body;
+                    const shown = Boolean(body) && getComputedStyle(body).display !== 'none';
+                    const caption = document.querySelector('[data-i18n="patient.weight_label"]');
+                    window.__frames.push({
+                        shown,
+                        caption: shown && caption ? caption.textContent : null,
+                        background: getComputedStyle(document.documentElement).backgroundColor,
+                    });
+                    if (window.__frames.length < 600) requestAnimationFrame(look);
+                };
+                requestAnimationFrame(look);
+            });
+            const page = await context.newPage();
+            await page.goto(suite.url);
+            await waitForApp(page);
+            const frames = await page.evaluate(() => window.__frames);
+            assert.ok(frames.some((frame) => frame.shown), 'the page is shown');
+            const captions = [...new Set(frames.filter((frame) => frame.shown).map((frame) => frame.caption))];
+            assert.deepEqual(captions, ['Patient Weight (kg)']);
+            const backgrounds = [...new Set(frames.map((frame) => frame.background))];
+            assert.deepEqual(backgrounds, ['rgb(15, 23, 42)'], 'the dark theme\'s background from the first frame');
+        } finally {
+            await context.close();
+        }
+    });
+
     test('a Chinese start keeps the icons of the two Chinese headings', async () => {
         const { page, context } = await open({ storage: { zavrek_lang: 'cn' } });
         try {
