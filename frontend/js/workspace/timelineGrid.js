@@ -24,6 +24,8 @@ const grid = {
     rateTexts: [],
     rateExplicit: [],
     restPending: false,
+    // The columns written after the last keystroke, while the rest wait.
+    written: { first: 0, last: -1 },
     restTimer: 0,
 };
 
@@ -154,6 +156,7 @@ export function updateTimelineGridStyles(rows = grid.rows, { keystrokes = false 
     const count = Math.min(rows.length, grid.rateFields.length);
     const range = keystrokes ? columnsInView(container, count) : { first: 0, last: count - 1 };
     writeGridFields(rows, range);
+    grid.written = range;
     if (range.first > 0 || range.last < count - 1) {
         awaitRestOfGrid(container);
     } else {
@@ -346,7 +349,14 @@ export function wireTimelineGrid({ setEntry, onTyped, onPasted }) {
     container.addEventListener('mouseup', keepSelectionAfterClick);
     // Before the fields out of view can be seen or reached.
     container.addEventListener('scroll', writeRestOfGrid, { passive: true });
-    container.addEventListener('focusin', writeRestOfGrid);
+    container.addEventListener('focusin', (event) => {
+        // A field next to the one typed in was written with it: a hurried
+        // hand's Tab to it costs nothing more.
+        const index = Number(event.target.getAttribute && event.target.getAttribute('data-idx'));
+        if (!(index >= grid.written.first && index <= grid.written.last)) {
+            writeRestOfGrid();
+        }
+    });
     window.addEventListener('resize', writeRestOfGrid);
     window.addEventListener('beforeprint', writeRestOfGrid);
     container.addEventListener('input', forgetPointerFocusOnTyping);
