@@ -116,6 +116,19 @@ describe('keystroke schedule', () => {
         };
     }
 
+    // A schedule whose every run redraws and takes `runMs` by the test's clock;
+    // runs() counts them.
+    function clockedSchedule(runMs) {
+        const clock = { now: 1000 };
+        let count = 0;
+        const run = clockedRun(clock, runMs);
+        const schedule = createKeystrokeSchedule(() => {
+            count += 1;
+            return run();
+        });
+        return { clock, schedule, runs: () => count };
+    }
+
     async function showFrame(clock, { idleMs, renderMs }) {
         clock.now += idleMs;
         runFrame();
@@ -124,42 +137,30 @@ describe('keystroke schedule', () => {
     }
 
     test('a cheap redraw run from the pause counts its own time and its frame, not the wait for the frame', async () => {
-        const clock = { now: 1000 };
-        let runs = 0;
-        const run = clockedRun(clock, 12);
-        const schedule = createKeystrokeSchedule(() => {
-            runs += 1;
-            return run();
-        });
+        const { clock, schedule, runs } = clockedSchedule(12);
         schedule.request();
         mock.timers.tick(TYPING_PAUSE_MS);
-        assert.equal(runs, 1);
+        assert.equal(runs(), 1);
         // 12 ms of run and 8 of rendering, after 30 ms doing nothing.
         await showFrame(clock, { idleMs: 30, renderMs: 8 });
 
         schedule.request();
         assert.equal(frames.length, 1, 'the next keystroke is drawn at the next frame');
         runFrame();
-        assert.equal(runs, 2);
+        assert.equal(runs(), 2);
     });
 
     test('a redraw whose run and frame together exceed the budget keeps keys waiting for the pause', async () => {
-        const clock = { now: 1000 };
-        let runs = 0;
-        const run = clockedRun(clock, 12);
-        const schedule = createKeystrokeSchedule(() => {
-            runs += 1;
-            return run();
-        });
+        const { clock, schedule, runs } = clockedSchedule(12);
         schedule.request();
         mock.timers.tick(TYPING_PAUSE_MS);
         await showFrame(clock, { idleMs: 0, renderMs: FRAME_BUDGET_MS - 12 + 1 });
 
         schedule.request();
         runFrame();
-        assert.equal(runs, 1);
+        assert.equal(runs(), 1);
         mock.timers.tick(TYPING_PAUSE_MS);
-        assert.equal(runs, 2);
+        assert.equal(runs(), 2);
 
         // Run in a frame, the cost is the run and the rest of that frame.
         schedule.request();
@@ -168,25 +169,19 @@ describe('keystroke schedule', () => {
         clock.now += 60; // the next key
         schedule.request();
         runFrame();
-        assert.equal(runs, 4, 'cheap again: drawn at the next frame');
+        assert.equal(runs(), 4, 'cheap again: drawn at the next frame');
         clock.now += FRAME_BUDGET_MS;
         await afterMessages();
         schedule.request();
         runFrame();
         mock.timers.tick(TYPING_PAUSE_MS - 1);
-        assert.equal(runs, 4, 'the frame that ran it took too long: back to the pause');
+        assert.equal(runs(), 4, 'the frame that ran it took too long: back to the pause');
         mock.timers.tick(1);
-        assert.equal(runs, 5);
+        assert.equal(runs(), 5);
     });
 
     test('keys coming faster than the page can show each leave the views to the pause', async () => {
-        const clock = { now: 1000 };
-        let runs = 0;
-        const run = clockedRun(clock, 12);
-        const schedule = createKeystrokeSchedule(() => {
-            runs += 1;
-            return run();
-        });
+        const { clock, schedule, runs } = clockedSchedule(12);
         schedule.request();
         mock.timers.tick(TYPING_PAUSE_MS);
         // 12 ms of run and 18 of rendering: 30 ms, within the budget.
@@ -199,14 +194,14 @@ describe('keystroke schedule', () => {
         schedule.request();
         assert.equal(frames.length, 1);
         await showFrame(clock, { idleMs: 0, renderMs: 18 });
-        assert.equal(runs, 2);
+        assert.equal(runs(), 2);
 
         // The next key sooner than the cost allows: the views wait for the pause.
         clock.now += Math.floor(costMs / KEY_GAP_SHARE) - 31;
         schedule.request();
         runFrame();
-        assert.equal(runs, 2);
+        assert.equal(runs(), 2);
         mock.timers.tick(TYPING_PAUSE_MS);
-        assert.equal(runs, 3);
+        assert.equal(runs(), 3);
     });
 });
