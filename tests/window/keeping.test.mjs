@@ -10,7 +10,7 @@ import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { mkdir, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { chooseInDialog, clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, pressKeys, sleep, startZavrek, typeText, waitFor, windowsOf } from './harness.mjs';
+import { chooseInDialog, clickElement, closeWindow, exitOf, focusByClick, makeProfile, openZavrek, pressKeys, sleep, startZavrek, typeInto, typeText, waitFor, windowsOf } from './harness.mjs';
 
 const APP_FOLDER = 'org.zavrek.Zavrek';
 const bolus = (idx) => `#timelineGrid [data-field="bolusMg"][data-idx="${idx}"]`;
@@ -139,12 +139,6 @@ async function openWorkspace(t, profile) {
 
 const fieldValue = (page, selector) => page.evaluate(`document.querySelector(${JSON.stringify(selector)}).value`);
 const shown = (page, id) => page.evaluate(`!document.getElementById('${id}').classList.contains('hidden')`);
-
-async function typeInto(window, page, selector, text) {
-    await focusByClick(window, page, selector);
-    await typeText(window, text);
-    await waitFor(`${selector} to show ${text}`, async () => ((await fieldValue(page, selector)) === text ? true : undefined));
-}
 
 async function closeAndWait(opened) {
     await closeWindow(opened.window);

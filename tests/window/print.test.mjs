@@ -3,41 +3,13 @@
 // holds the report of the case on screen.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { copyFile, stat } from 'node:fs/promises';
-import path from 'node:path';
+import { copyFile } from 'node:fs/promises';
 import { test } from 'node:test';
 import { promisify } from 'node:util';
-import { focusByClick, makeProfile, openZavrek, pressKeys, sleep, typeText, waitFor, windowName, windowsOf } from './harness.mjs';
+import { makeProfile, openZavrek, pressKeys, sleep, typeInto, waitFor, windowName, windowsOf } from './harness.mjs';
+import { printedFile } from './printed_file.mjs';
 
 const run = promisify(execFile);
-
-async function typeInto(window, page, selector, text) {
-    await focusByClick(window, page, selector);
-    await typeText(window, text);
-    const read = `document.querySelector(${JSON.stringify(selector)}).value`;
-    await waitFor(`${selector} to show ${text}`, async () => ((await page.evaluate(read)) === text ? true : undefined));
-}
-
-// The file printer's default target: output.pdf in the program's folder.
-async function printedFile(profile) {
-    const file = path.join(profile.root, 'output.pdf');
-    // Written by the print job after the dialog closes: done once pdfinfo
-    // reads it whole and its size holds still.
-    let lastSize = -1;
-    await waitFor(
-        'the printed PDF',
-        async () => {
-            const size = (await stat(file)).size;
-            const settled = size > 0 && size === lastSize;
-            lastSize = size;
-            if (!settled) return undefined;
-            await run('pdfinfo', [file]);
-            return true;
-        },
-        { timeoutMs: 60000, intervalMs: 500 },
-    );
-    return file;
-}
 
 test('Ctrl+P opens the GTK print dialog; Print to File writes the report as a PDF', async (t) => {
     const profile = await makeProfile(t);

@@ -138,3 +138,12 @@ export async function focusByClick(id, page, selector, options) {
         (await page.evaluate(`document.activeElement === document.querySelector(${JSON.stringify(selector)})`)) ? true : undefined,
     );
 }
+
+// Clicks into a field, types `text` with real key presses and waits until the
+// field shows it.
+export async function typeInto(id, page, selector, text) {
+    await focusByClick(id, page, selector);
+    await typeText(id, text);
+    const read = `document.querySelector(${JSON.stringify(selector)}).value`;
+    await waitFor(`${selector} to show ${text}`, async () => ((await page.evaluate(read)) === text ? true : undefined));
+}
