@@ -9,8 +9,6 @@ import { referenceRunFor } from './referenceRun.js';
 import { entriesOfRows, rowsOfCase, unitOfCase, weightOfCase } from '../case/caseRows.js';
 import { syringeFigures } from './syringe.js';
 
-export { unitOfCase, weightOfCase };
-
 // A model not named in the record was never unticked: it is simulated.
 function isTicked(record, field) {
     return !record.models || record.models[field] !== false;

@@ -328,12 +328,19 @@ export function summaryText(layout) {
     return `${lines.join('\n')}\n`;
 }
 
+// What both tables compare: the case's summary, its reference's if any, the
+// mode and the reference's drug form.
+function comparedSummaries(snapshot) {
+    const referenceSummary = snapshot.reference ? snapshot.reference.summary : null;
+    return [snapshot.summary, referenceSummary, snapshot.mode, referenceFormName(snapshot.reference)];
+}
+
 /**
  * The summary of a simulation's snapshot beside its reference, if any: the
  * one layout the table, the copy and the printed report show.
  */
 export function summaryLayoutOf(snapshot) {
-    return summaryLayoutsOf(snapshot).summary;
+    return summaryLayout(...comparedSummaries(snapshot));
 }
 
 /**
@@ -341,13 +348,8 @@ export function summaryLayoutOf(snapshot) {
  * { summary (summaryLayout), bandTimes (bandTimesLayout) }.
  */
 export function summaryLayoutsOf(snapshot) {
-    const summary = snapshot.summary;
-    const referenceSummary = snapshot.reference ? snapshot.reference.summary : null;
-    const form = referenceFormName(snapshot.reference);
-    return {
-        summary: summaryLayout(summary, referenceSummary, snapshot.mode, form),
-        bandTimes: bandTimesLayout(summary, referenceSummary, snapshot.mode, form),
-    };
+    const compared = comparedSummaries(snapshot);
+    return { summary: summaryLayout(...compared), bandTimes: bandTimesLayout(...compared) };
 }
 
 /** Both tables as the copied text: the summary, then the band times. */
