@@ -6,8 +6,8 @@ import { execFile } from 'node:child_process';
 import { copyFile } from 'node:fs/promises';
 import { test } from 'node:test';
 import { promisify } from 'node:util';
-import { makeProfile, openZavrek, pressKeys, sleep, typeInto, waitFor, windowName, windowsOf } from './harness.mjs';
-import { printedFile } from './printed_file.mjs';
+import { makeProfile, openZavrek, typeInto, waitFor, windowsOf } from './harness.mjs';
+import { printToFile } from './printed_file.mjs';
 
 const run = promisify(execFile);
 
@@ -23,21 +23,7 @@ test('Ctrl+P opens the GTK print dialog; Print to File writes the report as a PD
     );
     assert.equal(rows.length, 61);
 
-    await pressKeys(window, 'ctrl+p');
-    const dialog = await waitFor('the print dialog', async () => (await windowsOf(app.pid)).find((id) => id !== window));
-    assert.equal(await windowName(dialog), 'Print');
-
-    // The printer list has the focus: the first printer, selected with the
-    // space bar, is the only one there is here, "Print to File"; Alt+P is the
-    // Print button's mnemonic.
-    await sleep(500);
-    await pressKeys(dialog, 'Down');
-    await pressKeys(dialog, 'space');
-    await sleep(500);
-    await pressKeys(dialog, 'alt+p');
-    await waitFor('the dialog to close', async () => !(await windowsOf(app.pid)).includes(dialog));
-
-    const file = await printedFile(profile);
+    const file = await printToFile({ app, window, profile }, 'ctrl+p');
     if (process.env.ZAVREK_KEEP_PRINT) await copyFile(file, process.env.ZAVREK_KEEP_PRINT);
     const { stdout: info } = await run('pdfinfo', [file]);
     const pages = Number(/^Pages:\s+(\d+)/m.exec(info)[1]);

@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { test } from 'node:test';
 import { promisify } from 'node:util';
-import { focusByClick, makeProfile, openZavrek, pressKeys, sleep, typeInto, waitFor, windowName, windowsOf } from './harness.mjs';
-import { printedFile } from './printed_file.mjs';
+import { focusByClick, makeProfile, openZavrek, typeInto, waitFor, windowsOf } from './harness.mjs';
+import { printToFile } from './printed_file.mjs';
 
 const run = promisify(execFile);
 
@@ -21,17 +21,7 @@ test('Ctrl+Shift+P prints the pump sheet through the GTK print dialog', async (t
     await typeInto(window, page, '#timelineGrid [data-field="perfRate"][data-idx="1"]', '1');
     await focusByClick(window, page, '#patientName');
 
-    await pressKeys(window, 'ctrl+shift+p');
-    const dialog = await waitFor('the print dialog', async () => (await windowsOf(app.pid)).find((id) => id !== window));
-    assert.equal(await windowName(dialog), 'Print');
-    await sleep(500);
-    await pressKeys(dialog, 'Down');
-    await pressKeys(dialog, 'space');
-    await sleep(500);
-    await pressKeys(dialog, 'alt+p');
-    await waitFor('the dialog to close', async () => !(await windowsOf(app.pid)).includes(dialog));
-
-    const file = await printedFile(profile);
+    const file = await printToFile({ app, window, profile }, 'ctrl+shift+p');
     const { stdout: info } = await run('pdfinfo', [file]);
     assert.equal(Number(/^Pages:\s+(\d+)/m.exec(info)[1]), 1);
     const { stdout: text } = await run('pdftotext', ['-layout', '-enc', 'UTF-8', file, '-']);
