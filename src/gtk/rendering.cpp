@@ -93,6 +93,13 @@ shell::RenderingPlan plan_with_toolkit(shell::RenderingFacts facts, shell::Rende
     return shell::plan_rendering(facts);
 }
 
+void apply_with_toolkit(const shell::RenderingPlan& plan) {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!plan.hardware_gpu && settings != nullptr) {
+        g_object_set(settings, "gtk-overlay-scrolling", FALSE, nullptr);
+    }
+}
+
 void log_rendering_plan(const shell::RenderingPlan& plan) {
     g_debug("rendering: %s", plan.reason.c_str());
 }

@@ -85,3 +85,58 @@ test('after each dose the window shows the curves the chart drew, not an earlier
         previous = chart.rgba;
     }
 });
+
+// Every picture the page paints while `during` runs, as the inspector's
+// timeline records them (a rendering frame may paint several rectangles),
+// once the timeline is enabled.
+async function paintsDuring(page, during) {
+    let paints = 0;
+    const count = (record) => {
+        if (record.type === 'Paint') paints++;
+        (record.children || []).forEach(count);
+    };
+    const listen = (data) => {
+        const message = JSON.parse(String(data));
+        if (message.method !== 'Target.dispatchMessageFromTarget') return;
+        const inner = JSON.parse(message.params.message);
+        if (inner.method === 'Timeline.eventRecorded') count(inner.params.record);
+    };
+    page.socket.on('message', listen);
+    try {
+        await page.command('Timeline.start', {});
+        await during();
+        await page.command('Timeline.stop', {});
+    } finally {
+        page.socket.off('message', listen);
+    }
+    return paints;
+}
+
+test('without a GPU the page scrolls with a scrollbar beside it, and a key under a resting pointer starts no second of redrawing', async (t) => {
+    const profile = await makeProfile(t);
+    const { window, page } = await openZavrek(t, profile);
+    await waitFor('the first simulation', async () => ((await page.evaluate("document.querySelectorAll('#dataTableBody tr').length")) > 0 ? true : undefined));
+    // The page is taller than the window: its scrollbar takes its own strip.
+    assert.ok(await page.evaluate('document.documentElement.scrollHeight > innerHeight'));
+    assert.ok(
+        await page.evaluate('document.documentElement.clientWidth < innerWidth'),
+        'the scrollbar stands beside the page instead of over it',
+    );
+
+    // The pointer stays on the field it clicked while the keys come. A
+    // scrollbar drawn over the page was shown again by every change of the
+    // layout beneath a resting pointer and faded over the next second, each
+    // of its frames sending the whole window to the X server: some forty
+    // paints after each key.
+    await focusByClick(window, page, '#timelineGrid [data-field="perfRate"][data-idx="3"]', { block: 'nearest' });
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await page.command('Timeline.enable', {});
+    for (const key of ['4', '7']) {
+        const paints = await paintsDuring(page, async () => {
+            await typeText(window, key);
+            await new Promise((resolve) => setTimeout(resolve, 1000));
+        });
+        assert.ok(paints <= 12, `${paints} paints in the second after the key ${key}`);
+    }
+    assert.equal(await page.evaluate(`document.querySelector('#timelineGrid [data-field="perfRate"][data-idx="3"]').value`), '47');
+});
