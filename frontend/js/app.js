@@ -40,7 +40,6 @@ import { showCaseSummary } from './workspace/summaryTable.js';
 import { showTimelineDuration, showVersion } from './workspace/pageTexts.js';
 import { initSummaryCopy } from './workspace/summaryCopy.js';
 import { initReferenceCase, referenceInfoText, showReferenceState } from './case/referenceCase.js';
-import { referenceDatasets } from './chart/referenceCurves.js';
 import { createKeystrokeSchedule } from './workspace/keystrokeSchedule.js';
 import { fitToolbar, initToolbarFit } from './workspace/toolbarFit.js';
 import { initUnitChange } from './workspace/unitChange.js';
@@ -104,8 +103,7 @@ let redrewChart = false;
 const chartView = {
     show(shown, { keystrokes }) {
         const { data, mode } = shown;
-        const extra = referenceDatasets(data.timeline, shown.models, shown.reference, mode);
-        redrewChart = showCurves(pkChart, data, mode, { keystrokes, extra, scale: chartScale });
+        redrewChart = showCurves(pkChart, shown, { keystrokes, scale: chartScale });
         showScheduleStrip(pkChart, data.timeline, shown.infusionUnit, shown.syringe);
         showTooltipCase(pkChart, { mode, timeline: data.timeline, unit: shown.infusionUnit });
         describeChart(byId('pkChart'), data, { targets: shown.targets.map(describeTarget), reference: referenceInfoText(shown.reference, mode) });

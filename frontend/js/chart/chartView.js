@@ -179,19 +179,20 @@ function sameCurves(shown, next) {
 // still moving carries them on from where they are, ending with the motion
 // under way instead of starting another second of frames.
 //
-// `results` holds each ticked model's series under its field; `extra` are
-// datasets drawn after them (a reference case's); `scale` the Y scale chosen
-// (chartScale.js). Says whether the chart was redrawn.
-export function showCurves(chart, results, mode, { keystrokes, extra = [], scale = 'whole' }) {
+// `snapshot` is the simulation shown (engine/simulation.js), its curves those
+// of snapshotDatasets; `scale` the Y scale chosen (chartScale.js). Says
+// whether the chart was redrawn.
+export function showCurves(chart, snapshot, { keystrokes, scale = 'whole' }) {
     if (!chart) {
         return false;
     }
-    const datasets = [...buildDatasets(results), ...extra];
+    const { data, mode } = snapshot;
+    const datasets = snapshotDatasets(snapshot);
     if (keystrokes && sameCurves(chart.data.datasets, datasets)) {
         return false;
     }
     chart.data.datasets = keystrokes ? updatedInPlace(chart, datasets) : datasets;
-    const bolusAt = results.timeline.map((event) => event.bolusMg > 0);
+    const bolusAt = data.timeline.map((event) => event.bolusMg > 0);
     applyChartScale(chart, { scale, mode, bolusAt, color: chart.options.scales.y.title.color });
     if (keystrokes) {
         // A motion still under way would carry on towards the old curves.
