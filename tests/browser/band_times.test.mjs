@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 
 import { startSuite } from './harness.mjs';
-import { bolusField, rateField, typeInto, withWorkspace } from './workspace.mjs';
+import { bolusField, cellOf, rateField, summaryCells, typeInto, withWorkspace } from './workspace.mjs';
 import { BAND_KEYS, dosesOf, referenceBandTimes } from '../support/pkReference.mjs';
 
 let suite;
@@ -22,23 +22,7 @@ after(async () => {
 const SECOND = 1 / 60;
 const TIMES = Array.from({ length: 61 }, (_, i) => i * 5);
 
-function readCells(page) {
-    return page.$$eval('#caseBandTimes td[data-metric]', (cells) =>
-        cells.map((cell) => ({
-            model: cell.dataset.model,
-            metric: cell.dataset.metric,
-            scenario: cell.dataset.scenario,
-            value: cell.dataset.value === undefined ? null : Number(cell.dataset.value),
-            text: cell.textContent,
-        })),
-    );
-}
-
-function cellOf(cells, model, metric, scenario = 'current') {
-    const found = cells.filter((cell) => cell.model === model && cell.metric === metric && cell.scenario === scenario);
-    assert.equal(found.length, 1, `one ${scenario} ${model} ${metric} cell`);
-    return found[0];
-}
+const readCells = (page) => summaryCells(page, '#caseBandTimes');
 
 // Every cell of a model against the reckoning: a time to a second, shown to a
 // tenth of a minute; an empty cell where there is none.

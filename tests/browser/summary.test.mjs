@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 
 import { startSuite } from './harness.mjs';
-import { bolusField, rateField, typeInto, withWorkspace } from './workspace.mjs';
+import { bolusField, cellOf, rateField, summaryCells, typeInto, withWorkspace } from './workspace.mjs';
 import { BAND_KEYS, MODELS, cpAt, dosesOf, referenceDose, referenceFigures } from '../support/pkReference.mjs';
 import { caseDocument } from '../support/pageContract.mjs';
 
@@ -19,23 +19,7 @@ after(async () => {
     await suite?.stop();
 });
 
-function readSummaryCells(page) {
-    return page.$$eval('#caseSummary td[data-metric]', (cells) =>
-        cells.map((cell) => ({
-            model: cell.dataset.model,
-            metric: cell.dataset.metric,
-            scenario: cell.dataset.scenario,
-            value: cell.dataset.value === undefined ? null : Number(cell.dataset.value),
-            text: cell.textContent,
-        })),
-    );
-}
-
-function cellOf(cells, model, metric, scenario = 'current') {
-    const found = cells.filter((cell) => cell.model === model && cell.metric === metric && cell.scenario === scenario);
-    assert.equal(found.length, 1, `one ${scenario} ${model} ${metric} cell`);
-    return found[0];
-}
+const readSummaryCells = (page) => summaryCells(page, '#caseSummary');
 
 function readDatasets(page) {
     return page.evaluate(() =>

@@ -126,3 +126,24 @@ export async function storedValue(page, key) {
 }
 
 export const MODEL_NAMES = ['Domino (1982)', 'Clements (1981)', 'Kamp (2020)'];
+
+// The figure cells of a summary table (`#caseSummary`, `#caseBandTimes`): what
+// each says and, from its data attributes, what it is.
+export function summaryCells(page, tableSelector) {
+    return page.$$eval(`${tableSelector} td[data-metric]`, (cells) =>
+        cells.map((cell) => ({
+            model: cell.dataset.model,
+            metric: cell.dataset.metric,
+            scenario: cell.dataset.scenario,
+            value: cell.dataset.value === undefined ? null : Number(cell.dataset.value),
+            text: cell.textContent,
+        })),
+    );
+}
+
+// The one cell of `cells` for this model, metric and scenario.
+export function cellOf(cells, model, metric, scenario = 'current') {
+    const found = cells.filter((cell) => cell.model === model && cell.metric === metric && cell.scenario === scenario);
+    assert.equal(found.length, 1, `one ${scenario} ${model} ${metric} cell`);
+    return found[0];
+}
