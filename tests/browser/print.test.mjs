@@ -4,16 +4,13 @@
 // chart image: its PNG bytes as the save picker receives them.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { promisify } from 'node:util';
 
 import { startSuite } from './harness.mjs';
 import { bolusField, rateField, setResolution, typeInto, withWorkspace } from './workspace.mjs';
-
-const run = promisify(execFile);
+import { pdfPages, pdfText, printToPdf, run } from './printed_pdf.mjs';
 
 let suite;
 let scratch;
@@ -58,27 +55,6 @@ async function screenTableRows(page) {
     return page.evaluate(() =>
         [...document.querySelectorAll('#dataTableBody tr')].map((row) => [...row.cells].map((cell) => cell.textContent)),
     );
-}
-
-async function printToPdf(page, format, file) {
-    await page.emulateMedia({ media: 'print' });
-    const pdf = await page.pdf({ format, printBackground: true });
-    await page.emulateMedia({ media: 'screen' });
-    const target = path.join(scratch, file);
-    await writeFile(target, pdf);
-    return target;
-}
-
-async function pdfPages(file) {
-    const { stdout } = await run('pdfinfo', [file]);
-    return Number(/^Pages:\s+(\d+)/m.exec(stdout)[1]);
-}
-
-async function pdfText(file, pageNumber) {
-    const args = ['-layout', '-enc', 'UTF-8'];
-    if (pageNumber) args.push('-f', String(pageNumber), '-l', String(pageNumber));
-    const { stdout } = await run('pdftotext', [...args, file, '-'], { maxBuffer: 64 * 1024 * 1024 });
-    return stdout;
 }
 
 function escape(text) {
@@ -216,7 +192,7 @@ describe('printed report', () => {
             // Nothing of the report shows on screen.
             assert.equal(await page.locator('#printReport').isVisible(), false);
             for (const format of ['A4', 'Letter']) {
-                await checkReport(await printToPdf(page, format, `case61-${format}.pdf`), { rows, pages: 2 });
+                await checkReport(await printToPdf(page, format, scratch, `case61-${format}.pdf`), { rows, pages: 2 });
             }
         });
     });
@@ -230,7 +206,7 @@ describe('printed report', () => {
             await page.click('#btnPrint');
             assert.deepEqual(await page.evaluate(() => window.__prints), [501]);
             for (const format of ['A4', 'Letter']) {
-                const file = await printToPdf(page, format, `case501-${format}.pdf`);
+                const file = await printToPdf(page, format, scratch, `case501-${format}.pdf`);
                 const pages = await pdfPages(file);
                 // The plan, then pages of a fixed row height: no page is left
                 // half empty and none is overfull.
@@ -263,7 +239,7 @@ describe('printed report', () => {
             assert.ok(entries > 55, `${entries} rates entered`);
             await page.keyboard.press('Control+p');
             for (const format of ['A4', 'Letter']) {
-                const file = await printToPdf(page, format, `long-schedule-${format}.pdf`);
+                const file = await printToPdf(page, format, scratch, `long-schedule-${format}.pdf`);
                 const pages = await pdfPages(file);
                 const texts = [];
                 for (let n = 1; n <= pages; n++) texts.push(await pdfText(file, n));
@@ -288,7 +264,7 @@ describe('printed report', () => {
             suite,
             async (page) => {
                 await typeCase(page);
-                const file = await printToPdf(page, 'A4', 'browser-print.pdf');
+                const file = await printToPdf(page, 'A4', scratch, 'browser-print.pdf');
                 await checkReport(file, { rows: await screenTableRows(page), pages: 2 });
                 // Light paper whatever the theme: the page corner is white.
                 const { pixels } = await firstPageRaster(file);
@@ -305,7 +281,7 @@ describe('printed report', () => {
             await page.evaluate(stubPrint);
             await typeCase(page, { name: '张三' });
             await page.keyboard.press('Control+p');
-            const file = await printToPdf(page, 'A4', 'case-cn.pdf');
+            const file = await printToPdf(page, 'A4', scratch, 'case-cn.pdf');
             assert.equal(await pdfPages(file), 2);
             const text = await pdfText(file);
             for (const expected of ['模拟报告', '给药方案', '浓度对照表', '药物形式', '张三', '浓度为药代动力学模型的预测值']) {
@@ -345,7 +321,7 @@ describe('every page can be filed on its own', () => {
                 await typeCase(page, { count, name });
                 const ownTitle = await page.title();
                 await page.keyboard.press('Control+p');
-                const file = await printToPdf(page, 'A4', `filing-${lang}-${count}.pdf`);
+                const file = await printToPdf(page, 'A4', scratch, `filing-${lang}-${count}.pdf`);
                 await checkFiling(file, { pages: await pdfPages(file), ...FILING[lang], name, weight: '72.5 kg' });
                 // Printing over, the page has its own title back.
                 await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));

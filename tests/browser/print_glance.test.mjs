@@ -4,16 +4,13 @@
 // chart drawn with the Y scale chosen on screen.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { promisify } from 'node:util';
 
 import { startSuite } from './harness.mjs';
 import { bolusField, rateField, typeInto, withWorkspace } from './workspace.mjs';
-
-const run = promisify(execFile);
+import { pdfPages, pdfText, printToPdf } from './printed_pdf.mjs';
 
 let suite;
 let scratch;
@@ -27,17 +24,10 @@ after(async () => {
 });
 
 async function printedPages(page, format) {
-    await page.emulateMedia({ media: 'print' });
-    const pdf = await page.pdf({ format, printBackground: true });
-    await page.emulateMedia({ media: 'screen' });
-    const file = path.join(scratch, `report-${format}.pdf`);
-    await writeFile(file, pdf);
-    const { stdout: info } = await run('pdfinfo', [file]);
-    const pages = Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
+    const file = await printToPdf(page, format, scratch, `report-${format}.pdf`);
     const texts = [];
-    for (let n = 1; n <= pages; n++) {
-        const { stdout } = await run('pdftotext', ['-layout', '-enc', 'UTF-8', '-f', String(n), '-l', String(n), file, '-']);
-        texts.push(stdout);
+    for (let n = 1, pages = await pdfPages(file); n <= pages; n++) {
+        texts.push(await pdfText(file, n));
     }
     return texts;
 }
