@@ -13,24 +13,13 @@
 // meaningful when other work shares the machine. A last run of synthetic input
 // events splits the handler's time between its parts.
 import { startSuite } from '../tests/browser/harness.mjs';
+import { RATE_FIELD, typeDigits } from './digit_keys.mjs';
 import { setResolution } from '../tests/browser/workspace.mjs';
 import { keystrokeSplit } from './keystroke_split.mjs';
 
 const KEYSTROKES = Number(process.argv[2]) || 120;
-const FIELD = '#timelineGrid [data-field="perfRate"][data-idx="10"]';
-const GAP_MS = 60;
 const BUDGET_MS = 8;
 const FRAME_MS = 1000 / 60;
-
-async function typeDigits(page, count) {
-    const field = page.locator(FIELD);
-    await field.click();
-    for (let i = 0; i < count; i++) {
-        await page.keyboard.press('Control+A');
-        await page.keyboard.press(String(1 + (i % 9)));
-        await page.waitForTimeout(GAP_MS);
-    }
-}
 
 function inputDispatches(trace) {
     const events = JSON.parse(trace.toString('utf8')).traceEvents;
@@ -67,7 +56,7 @@ try {
         if (dispatches.length < KEYSTROKES) {
             throw new Error(`traced ${dispatches.length} input events for ${KEYSTROKES} keystrokes`);
         }
-        const split = await page.evaluate(keystrokeSplit, { selector: FIELD, count: 60 });
+        const split = await page.evaluate(keystrokeSplit, { selector: RATE_FIELD, count: 60 });
         results.push({
             points,
             wall: summarise(dispatches.map((d) => d.wall)),

@@ -10,22 +10,12 @@
 //
 //   node bench/syringe_keystroke_bench.mjs [keystrokes per round] [rounds]
 import { startSuite } from '../tests/browser/harness.mjs';
+import { typeDigits } from './digit_keys.mjs';
+import { median } from './programs.mjs';
 import { setResolution, typeInto } from '../tests/browser/workspace.mjs';
 
 const KEYSTROKES = Number(process.argv[2]) || 60;
 const ROUNDS = Number(process.argv[3]) || 3;
-const FIELD = '#timelineGrid [data-field="perfRate"][data-idx="10"]';
-const GAP_MS = 60;
-
-async function typeDigits(page, count) {
-    const field = page.locator(FIELD);
-    await field.click();
-    for (let i = 0; i < count; i++) {
-        await page.keyboard.press('Control+A');
-        await page.keyboard.press(String(1 + (i % 9)));
-        await page.waitForTimeout(GAP_MS);
-    }
-}
 
 function measure(trace) {
     const events = JSON.parse(trace.toString('utf8')).traceEvents;
@@ -36,10 +26,6 @@ function measure(trace) {
     return { inputs, taskCpu };
 }
 
-const median = (values) => {
-    const sorted = [...values].sort((a, b) => a - b);
-    return sorted[Math.floor(sorted.length / 2)];
-};
 const fmt = (ms) => `${ms.toFixed(2)} ms`;
 
 const suite = await startSuite();
