@@ -93,9 +93,9 @@ shell::RenderingPlan plan_with_toolkit(shell::RenderingFacts facts, shell::Rende
     return shell::plan_rendering(facts);
 }
 
-void apply_with_toolkit(const shell::RenderingPlan& plan) {
+void use_classic_scrollbars() {
     GtkSettings* settings = gtk_settings_get_default();
-    if (!plan.hardware_gpu && settings != nullptr) {
+    if (settings != nullptr) {
         g_object_set(settings, "gtk-overlay-scrolling", FALSE, nullptr);
     }
 }

@@ -33,13 +33,13 @@ std::string gl_renderer();
 // render node or no GL context can be made. Needs GTK initialised.
 shell::RenderingPlan plan_with_toolkit(shell::RenderingFacts facts, shell::RenderingPlan plan);
 
-// Without a GPU, the web view's scrollbars are the classic ones, always shown.
-// WebKit shows GTK's overlay scrollbars again whenever the layout changes
-// under a resting pointer, and fades them in and out over the next second
-// of frames; drawn in software, each of those frames sends the whole window
-// to the X server, and every keystroke started a second of them. Needs GTK
-// initialised, and comes before the web view is made.
-void apply_with_toolkit(const shell::RenderingPlan& plan);
+// Classic scrollbars, always shown, for the web view: for a window drawn
+// without a GPU. WebKit shows GTK's overlay scrollbars again whenever the
+// layout changes under a resting pointer, and fades them in and out over the
+// next second of frames; drawn in software, each of those frames sends the
+// whole window to the X server, and every keystroke started a second of them.
+// Needs GTK initialised, and comes before the web view is made.
+void use_classic_scrollbars();
 
 // Logs the decision once (debug level).
 void log_rendering_plan(const shell::RenderingPlan& plan);

@@ -368,9 +368,9 @@ Outcome run_web_window(const WebWindowOptions& options, const Serve& serve, Fail
     }
     rendering = gtk::plan_with_toolkit(facts, rendering);
     gtk::log_rendering_plan(rendering);
-    gtk::apply_with_toolkit(rendering);
     if (!rendering.hardware_gpu) {
         gtk::keep_frame_buffers_in_heap();
+        gtk::use_classic_scrollbars();
     }
 
     // One program per profile: a second one would keep the same working case
