@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { test } from 'node:test';
 import { promisify } from 'node:util';
-import { focusByClick, makeProfile, openZavrek, typeText, waitFor } from './harness.mjs';
+import { focusByClick, makeProfile, openZavrek, sleep, typeText, waitFor } from './harness.mjs';
 
 const run = promisify(execFile);
 
@@ -126,15 +126,15 @@ test('without a GPU the page scrolls with a scrollbar beside it, and a key under
     // The pointer stays on the field it clicked while the keys come. A
     // scrollbar drawn over the page was shown again by every change of the
     // layout beneath a resting pointer and faded over the next second, each
-    // of its frames sending the whole window to the X server: some forty
-    // paints after each key.
+    // of its frames sending the whole window to the X server: 174 paints in
+    // the second after a key.
     await focusByClick(window, page, '#timelineGrid [data-field="perfRate"][data-idx="3"]', { block: 'nearest' });
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await sleep(1500);
     await page.command('Timeline.enable', {});
     for (const key of ['4', '7']) {
         const paints = await paintsDuring(page, async () => {
             await typeText(window, key);
-            await new Promise((resolve) => setTimeout(resolve, 1000));
+            await sleep(1000);
         });
         assert.ok(paints <= 12, `${paints} paints in the second after the key ${key}`);
     }
