@@ -11,8 +11,13 @@
 //
 // AT is the wall-clock time in milliseconds (CLOCK_REALTIME, fractions kept),
 // as JavaScript's Date.now() counts. Reads single rows of pixels of the
-// screen where the window lies, so the X server spends little time on it. Ends when the window goes
-// away, on SIGTERM, or at the end of its standard input.
+// screen where the window lies, and only once the window has been drawn to
+// (the X server's DAMAGE extension tells), so that the watching itself takes
+// little of the machine being measured: reading every 2 ms took a sixth of a
+// core here, and the X server as much again to answer, on the very core a
+// busy machine leaves the program. Without the extension, reads every
+// --interval-ms. Ends when the window goes away, on SIGTERM, or at the end of
+// its standard input.
 //
 // A line "key KEYSYM" on standard input (an X key name: "1", "BackSpace")
 // presses and releases that key through the XTEST extension, to whichever
@@ -25,6 +30,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -134,13 +140,8 @@ void press_key(Display* display, const char* name) {
     std::printf("key %.1f\n", now_ms());
 }
 
-// Waits up to `ms` for a command on standard input and runs it. False once
-// the input has ended.
-bool serve_commands(Display* display, int ms) {
-    pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
-    if (poll(&input, 1, ms) <= 0) {
-        return true;
-    }
+// Runs the commands waiting on standard input. False once the input has ended.
+bool run_commands(Display* display) {
     char buffer[256];
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer - 1);
     if (got <= 0) {
@@ -156,6 +157,64 @@ bool serve_commands(Display* display, int ms) {
     return true;
 }
 
+// What the X server reports of drawing on the window, when it can.
+struct DamageWatch {
+    Display* display = nullptr;
+    Damage damage = 0;
+    int event_base = 0;
+
+    DamageWatch(Display* on, Window window) : display(on) {
+        int error_base = 0;
+        if (XDamageQueryExtension(display, &event_base, &error_base)) {
+            damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+        }
+    }
+    ~DamageWatch() {
+        if (damage != 0) {
+            XDamageDestroy(display, damage);
+        }
+    }
+    DamageWatch(const DamageWatch&) = delete;
+    DamageWatch& operator=(const DamageWatch&) = delete;
+
+    // Takes the X server's events; true if the window was drawn to since
+    // the last call.
+    bool drawn() {
+        bool any = false;
+        while (XPending(display) > 0) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            any = any || event.type == event_base + XDamageNotify;
+        }
+        if (any) {
+            XDamageSubtract(display, damage, None, None);
+            XFlush(display);
+        }
+        return any;
+    }
+};
+
+// Waits until the window is drawn to (or, without the extension, for
+// `interval_ms`), running the commands that come meanwhile. False once the
+// input has ended. Wakes at least every second, so that a window gone is
+// noticed.
+bool wait_for_drawing(Display* display, DamageWatch& watch, int interval_ms) {
+    for (;;) {
+        if (watch.damage != 0 && watch.drawn()) {
+            return true;
+        }
+        pollfd fds[2] = {{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0},
+                         {.fd = ConnectionNumber(display), .events = POLLIN, .revents = 0}};
+        const int timeout = watch.damage != 0 ? 1000 : interval_ms;
+        const int ready = poll(fds, watch.damage != 0 ? 2 : 1, timeout);
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP)) != 0 && !run_commands(display)) {
+            return false;
+        }
+        if (ready == 0) {
+            return true;
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +264,7 @@ int main(int argc, char** argv) {
                           &child);
     const int columns = std::max(1, grid[0]);
     const int rows = std::max(1, grid[1]);
+    DamageWatch watch(display, window);
     std::string last;
     std::string line;
     for (;;) {
@@ -239,7 +299,7 @@ int main(int argc, char** argv) {
             std::printf("pixels %.1f%s\n", at, line.c_str());
             last = line;
         }
-        if (!serve_commands(display, interval_ms)) {
+        if (!wait_for_drawing(display, watch, interval_ms)) {
             return 0;
         }
     }
