@@ -298,7 +298,7 @@ for (const kind of kinds) {
 }
 console.log(
     `\nmedians of ${runs} interleaved runs each, as users launch them, idle after ${options['idle-ms']} ms without a change;` +
-        ` load average ${loadAtStart} at start, ${loadAverage()} at end, ${os.cpus().length} cores (goal: zavrek/floor <= 1.20);` +
+        ` load average ${loadAtStart} at start, ${loadAverage()} at end, ${os.cpus().length} cores (goal: zavrek/floor <= 1.0, and no more memory);` +
         ` ${screenDescription()}`,
 );
 const others = programs.filter((p) => p.name !== 'floor');
