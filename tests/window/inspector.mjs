@@ -37,6 +37,7 @@ export class Page {
         this.target = undefined;
         this.nextId = 1;
         this.pending = new Map();
+        this.listeners = new Set();
         socket.on('message', (data) => this.receive(JSON.parse(String(data))));
         socket.on('close', () => {
             for (const { reject } of this.pending.values()) reject(new Error('inspector connection closed'));
@@ -55,8 +56,17 @@ export class Page {
             if (waiting) {
                 this.pending.delete(reply.id);
                 waiting.resolve(reply);
+            } else if (reply.method) {
+                for (const listener of this.listeners) listener(reply);
             }
         }
+    }
+
+    // Calls `listener` with each event the page sends ({ method, params }),
+    // once a domain is enabled, until the returned function is called.
+    onEvent(listener) {
+        this.listeners.add(listener);
+        return () => this.listeners.delete(listener);
     }
 
     // Sends one protocol command to the page and gives its result.

@@ -95,19 +95,15 @@ async function paintsDuring(page, during) {
         if (record.type === 'Paint') paints++;
         (record.children || []).forEach(count);
     };
-    const listen = (data) => {
-        const message = JSON.parse(String(data));
-        if (message.method !== 'Target.dispatchMessageFromTarget') return;
-        const inner = JSON.parse(message.params.message);
-        if (inner.method === 'Timeline.eventRecorded') count(inner.params.record);
-    };
-    page.socket.on('message', listen);
+    const stopListening = page.onEvent((event) => {
+        if (event.method === 'Timeline.eventRecorded') count(event.params.record);
+    });
     try {
         await page.command('Timeline.start', {});
         await during();
         await page.command('Timeline.stop', {});
     } finally {
-        page.socket.off('message', listen);
+        stopListening();
     }
     return paints;
 }
